@@ -1,0 +1,27 @@
+# Source lists are globbed per folder so that adding a file never needs a build-file edit.
+# A folder's `*_main.cpp` files are program entry points and stay out of its library.
+
+function(zelto_sources out)
+  set(result)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    list(FILTER found EXCLUDE REGEX "_main\\.cpp$")
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# zelto_test(NAME dir... LIBS lib...): one GoogleTest binary from the given folders.
+function(zelto_test name)
+  cmake_parse_arguments(T "" "" "DIRS;LIBS" ${ARGN})
+  zelto_sources(srcs ${T_DIRS})
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE zelto_test_support ${T_LIBS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELTO_BIN=${CMAKE_BINARY_DIR}/bin" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,55 @@
+#pragma once
+// Starting programs and the restart request.
+#include <string>
+
+#include "host/win/types.h"
+
+namespace win {
+
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWDEFAULT = 10;
+constexpr DWORD SEE_MASK_NOCLOSEPROCESS = 0x40;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD STILL_ACTIVE = 259;
+
+// Starts a program: "rundll.exe" (any case) is the host's DLL runner, other names are host
+// programs in the host's program folder, then files looked up in the Windows and system
+// directories. The parameter string is split into arguments as the DLL runner expects (the whole
+// string as one argument for rundll). Answers a value above 32 when the process started, 32 or
+// less (ERROR_FILE_NOT_FOUND, SE_ERR_ACCESSDENIED...) when not. The host reaps every child it
+// started, so no zombie is left.
+HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
+                        const char* directory, int show);
+
+struct SHELLEXECUTEINFOA {
+  DWORD cbSize = sizeof(SHELLEXECUTEINFOA);
+  DWORD fMask = 0;
+  HWND hwnd = 0;
+  const char* lpVerb = nullptr;
+  const char* lpFile = nullptr;
+  const char* lpParameters = nullptr;
+  const char* lpDirectory = nullptr;
+  int nShow = SW_SHOWDEFAULT;
+  HINSTANCE hInstApp = 0;
+  HANDLE hProcess = 0;  // with SEE_MASK_NOCLOSEPROCESS: the process, to wait on or stop
+};
+BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
+// Waits for a process handle to end: WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED.
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+BOOL TerminateProcess(HANDLE process, UINT exitCode);
+BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);  // STILL_ACTIVE while running
+BOOL CloseHandle(HANDLE handle);
+
+constexpr UINT EWX_LOGOFF = 0;
+constexpr UINT EWX_SHUTDOWN = 1;
+constexpr UINT EWX_REBOOT = 2;
+constexpr UINT EWX_FORCE = 4;
+// Linux is not restarted: the request is recorded in run/restart-request (the flags in decimal,
+// one line) and the call answers success.
+BOOL ExitWindowsEx(UINT flags, DWORD reserved);
+
+}  // namespace win
