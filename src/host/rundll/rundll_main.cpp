@@ -1,2 +1,52 @@
-// Placeholder entry point.
-int main() { return 0; }
+// The DLL runner, started as "rundll.exe": loads a module of the system directory and calls one
+// of its entries with the rest of the command line. The whole parameter string is argv[1].
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/win/files.h"
+#include "host/win/paths.h"
+#include "host/win/process.h"
+#include "host/win/rundll_line.h"
+
+namespace {
+
+// Exit statuses of the runner's own refusals; an entry's status passes through unchanged.
+constexpr int kMalformed = 2;
+constexpr int kNoModule = 3;
+constexpr int kLoadFailed = 4;
+constexpr int kNoEntry = 5;
+
+int Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "rundll: %s\n", message.c_str());
+  return status;
+}
+
+// Process exit statuses are 8 bits wide: a non-zero status never becomes 0 on the way out.
+int ExitStatus(int status) { return status == 0 ? 0 : (status & 0xFF) != 0 ? status & 0xFF : 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace win::host;
+  if (argc != 2) return Fail(kMalformed, "usage: rundll \"Module,Entry arguments\"");
+  std::string error;
+  std::optional<RunDllLine> line = ParseRunDllLine(argv[1], &error);
+  if (!line) return Fail(kMalformed, "malformed command line \"" + std::string(argv[1]) + "\": " + error);
+  std::optional<std::filesystem::path> path = FindSystemModule(line->module);
+  if (!path) return Fail(kNoModule, "module " + line->module + " not found in " + SystemDirectory());
+  // Held from before loading until after unloading: the module cannot be deleted meanwhile.
+  FileInUseLock inUse(*path);
+  if (!inUse.Held()) return Fail(kLoadFailed, "cannot open module " + path->string());
+  void* module = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) return Fail(kLoadFailed, "cannot load module " + line->module + ": " + dlerror());
+  auto entry = reinterpret_cast<RunDllEntry>(dlsym(module, line->entry.c_str()));
+  if (!entry) {
+    dlclose(module);
+    return Fail(kNoEntry, "module " + line->module + " has no entry " + line->entry);
+  }
+  int status = entry(0, reinterpret_cast<win::HINSTANCE>(module), line->arguments.c_str(), win::SW_SHOWNORMAL);
+  dlclose(module);
+  return ExitStatus(status);
+}

@@ -15,6 +15,11 @@ constexpr DWORD WAIT_TIMEOUT = 258;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD STILL_ACTIVE = 259;
+constexpr HINSTANCE SE_ERR_FNF = 2;
+constexpr HINSTANCE SE_ERR_PNF = 3;
+constexpr HINSTANCE SE_ERR_ACCESSDENIED = 5;
+constexpr HINSTANCE SE_ERR_NOASSOC = 31;
+constexpr DWORD ERROR_BAD_FORMAT = 11;  // the file is not a program
 
 // Starts a program: "rundll.exe" (any case) is the host's DLL runner, other names are host
 // programs in the host's program folder, then files looked up in the Windows and system
@@ -51,5 +56,13 @@ constexpr UINT EWX_FORCE = 4;
 // Linux is not restarted: the request is recorded in run/restart-request (the flags in decimal,
 // one line) and the call answers success.
 BOOL ExitWindowsEx(UINT flags, DWORD reserved);
+
+namespace host {
+// An entry point that the DLL runner calls: the module's exported C function, given no window, the
+// module's instance, the rest of the runner's command line and the show mode. The platform's
+// entries return nothing; here a non-zero answer is the runner's exit status, so an entry can
+// report a refused request.
+using RunDllEntry = int (*)(HWND hwnd, HINSTANCE instance, const char* commandLine, int show);
+}  // namespace host
 
 }  // namespace win

@@ -1,0 +1,261 @@
+#include "host/win/heap16.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/win/heap16_layout.h"
+#include "host/win/paths.h"
+
+namespace win {
+namespace {
+
+using namespace host::heap16;
+
+// The mapping of this process, for the host folder it was made for. Tests switch ZELTO_HOST per
+// test, so the mapping follows the folder.
+struct Mapping {
+  std::string key;                 // host folder identity the mapping belongs to
+  int fd = -1;                     // the heap file; flock target
+  pid_t fdOwner = 0;               // process that opened fd (a forked child must reopen it)
+  std::filesystem::path path;
+  Header* header = nullptr;
+  std::byte* base = nullptr;
+};
+
+std::mutex gMutex;  // guards gMap, and serialises allocation between this process's threads
+Mapping gMap;
+
+std::string EnvOrEmpty(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// What decides the host folder (see paths.h); cheap enough for every translation.
+std::string HostKey() {
+  return EnvOrEmpty("ZELTO_HOST") + '\n' + EnvOrEmpty("XDG_DATA_HOME") + '\n' + EnvOrEmpty("HOME");
+}
+
+void Unmap(Mapping& map) {
+  if (map.base) munmap(map.base, kFileSize);
+  if (map.fd >= 0) close(map.fd);
+  map = Mapping{};
+}
+
+// Under the heap's flock: a new or foreign file is laid out afresh (a file of another layout
+// cannot be trusted, and its blocks belong to nobody who could still use them).
+void InitialiseIfNeeded(Mapping& map) {
+  auto& magic = map.header->magic;
+  if (std::atomic_ref<std::uint32_t>(magic).load(std::memory_order_acquire) == kMagic &&
+      map.header->version == kVersion) {
+    return;
+  }
+  std::memset(map.header, 0, sizeof(Header));
+  map.header->version = kVersion;
+  std::atomic_ref<std::uint32_t>(magic).store(kMagic, std::memory_order_release);
+}
+
+class FileLock {
+ public:
+  explicit FileLock(int fd) : fd_(fd) {
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FileLock() { flock(fd_, LOCK_UN); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+int OpenHeapFile(const std::filesystem::path& path) {
+  return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+// The mapping for the current host folder, made on first use; null when the heap file cannot be
+// opened or mapped. Caller holds gMutex.
+Mapping* CurrentMapping() {
+  std::string key = HostKey();
+  if (gMap.base && gMap.key == key) {
+    // flock belongs to the open file description, which a forked child shares with its parent:
+    // the child needs its own, or the two would not exclude each other.
+    if (gMap.fdOwner != getpid()) {
+      int fd = OpenHeapFile(gMap.path);
+      if (fd < 0) return nullptr;
+      close(gMap.fd);
+      gMap.fd = fd;
+      gMap.fdOwner = getpid();
+    }
+    return &gMap;
+  }
+  Unmap(gMap);
+  std::filesystem::path path = host::RunDir() / "heap16";
+  int fd = OpenHeapFile(path);
+  if (fd < 0) return nullptr;
+  {
+    FileLock lock(fd);
+    struct stat st {};
+    // Sparse: pages cost nothing until a block touches them.
+    if (fstat(fd, &st) != 0 || (st.st_size != kFileSize && ftruncate(fd, kFileSize) != 0)) {
+      close(fd);
+      return nullptr;
+    }
+    void* base = mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (base == MAP_FAILED) {
+      close(fd);
+      return nullptr;
+    }
+    gMap.base = static_cast<std::byte*>(base);
+    gMap.header = static_cast<Header*>(base);
+    if (st.st_size != kFileSize) std::memset(gMap.header, 0, sizeof(Header));
+    InitialiseIfNeeded(gMap);
+  }
+  gMap.key = std::move(key);
+  gMap.fd = fd;
+  gMap.fdOwner = getpid();
+  gMap.path = std::move(path);
+  return &gMap;
+}
+
+std::atomic_ref<std::uint32_t> InUse(Slot& slot) { return std::atomic_ref<std::uint32_t>(slot.inUse); }
+
+bool ProcessIsGone(std::int32_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Caller holds the file lock.
+int ReclaimDeadLocked(Header& header) {
+  int freed = 0;
+  for (Slot& slot : header.slots) {
+    if (InUse(slot).load(std::memory_order_acquire) && ProcessIsGone(slot.owner)) {
+      InUse(slot).store(0, std::memory_order_release);
+      ++freed;
+    }
+  }
+  return freed;
+}
+
+// First fit among the gaps between the blocks in use. Caller holds the file lock.
+bool FindSpace(Header& header, std::uint32_t size, std::uint32_t& offset) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> used;  // offset, end
+  for (Slot& slot : header.slots) {
+    if (InUse(slot).load(std::memory_order_relaxed)) used.emplace_back(slot.offset, slot.offset + slot.size);
+  }
+  std::sort(used.begin(), used.end());
+  std::uint32_t candidate = kDataStart;
+  for (auto [start, end] : used) {
+    if (start >= candidate + size) break;
+    candidate = std::max(candidate, RoundUp(end));
+  }
+  if (candidate + size > kFileSize) return false;
+  offset = candidate;
+  return true;
+}
+
+int FindFreeSlot(Header& header) {
+  for (int i = 0; i < kSlotCount; ++i) {
+    if (!InUse(header.slots[i]).load(std::memory_order_relaxed)) return i;
+  }
+  return -1;
+}
+
+// The block a 16:16 address names, or null. Caller holds gMutex.
+Slot* SlotOf(Mapping& map, DWORD address) {
+  int index = SlotIndex(static_cast<WORD>(address >> 16));
+  if (index < 0) return nullptr;
+  Slot& slot = map.header->slots[index];
+  return InUse(slot).load(std::memory_order_acquire) ? &slot : nullptr;
+}
+
+}  // namespace
+
+DWORD WOWGlobalAllocLock16(WORD /*flags*/, DWORD size, WORD* handle) {
+  // One selector addresses at most 64 KiB, and every block has exactly one selector.
+  if (size == 0 || size > kMaxBlockSize) return 0;
+  std::lock_guard guard(gMutex);
+  Mapping* map = CurrentMapping();
+  if (!map) return 0;
+  FileLock lock(map->fd);
+  Header& header = *map->header;
+  int index = FindFreeSlot(header);
+  std::uint32_t offset = 0;
+  bool found = index >= 0 && FindSpace(header, size, offset);
+  if (!found && ReclaimDeadLocked(header) > 0) {
+    index = FindFreeSlot(header);
+    found = index >= 0 && FindSpace(header, size, offset);
+  }
+  if (!found) return 0;
+  // Every block is zero-filled, asked for or not: the platform's fixed blocks of a fresh heap
+  // usually are, and no caller should see another process's old data.
+  std::memset(map->base + offset, 0, size);
+  Slot& slot = header.slots[index];
+  slot.offset = offset;
+  slot.size = size;
+  slot.owner = getpid();
+  InUse(slot).store(1, std::memory_order_release);
+  WORD selector = SelectorOf(index);
+  if (handle) *handle = selector;
+  return DWORD{selector} << 16;
+}
+
+DWORD WOWGlobalUnlockFree16(DWORD address) {
+  std::lock_guard guard(gMutex);
+  Mapping* map = CurrentMapping();
+  if (!map) return address;
+  FileLock lock(map->fd);
+  Slot* slot = SlotOf(*map, address);
+  if (!slot) return address;
+  InUse(*slot).store(0, std::memory_order_release);
+  return 0;
+}
+
+void* WOWGetVDMPointer(DWORD address, DWORD size, BOOL protectedMode) {
+  if (!protectedMode) return nullptr;
+  std::lock_guard guard(gMutex);
+  Mapping* map = CurrentMapping();
+  if (!map) return nullptr;
+  Slot* slot = SlotOf(*map, address);
+  if (!slot) return nullptr;
+  std::uint64_t offset = address & 0xFFFF;
+  if (offset >= slot->size || offset + size > slot->size) return nullptr;
+  return map->base + slot->offset + offset;
+}
+
+void* WOWGetVDMPointerFix(DWORD address, DWORD size, BOOL protectedMode) {
+  // Blocks never move here, so fixing one is only the translation.
+  return WOWGetVDMPointer(address, size, protectedMode);
+}
+
+void WOWGetVDMPointerUnfix(DWORD /*address*/) {}
+
+namespace host {
+
+DWORD Heap16BlockSize(DWORD address) {
+  std::lock_guard guard(gMutex);
+  Mapping* map = CurrentMapping();
+  if (!map) return 0;
+  Slot* slot = SlotOf(*map, address);
+  DWORD offset = address & 0xFFFF;
+  return slot && offset < slot->size ? slot->size - offset : 0;
+}
+
+int Heap16ReclaimDead() {
+  std::lock_guard guard(gMutex);
+  Mapping* map = CurrentMapping();
+  if (!map) return 0;
+  FileLock lock(map->fd);
+  return ReclaimDeadLocked(*map->header);
+}
+
+}  // namespace host
+}  // namespace win
