@@ -5,6 +5,7 @@
 // replaces the file atomically; a write that cannot be done (read-only file, no permission, disk
 // full) answers failure and leaves the old file as it was.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,12 +57,17 @@ class TIniFile {
   bool SectionExists(std::string_view section) const;
   bool ValueExists(std::string_view section, std::string_view key) const;
   void EraseSection(std::string_view section);
+  // The runtime library passes over a refused delete without an error; so does this one.
   void DeleteKey(std::string_view section, std::string_view key);
 
  private:
-  void Save();
+  struct State;  // the parsed file and the stamp of the file it was read from
+  // Applies a change to the file and the memory copy; false when the file refused the write.
+  // When another writer replaced the file since it was read, the change applies to the new one.
+  bool Change(const std::function<bool(ProfileDocument&)>& change);
+
   std::string fileName_;
-  std::unique_ptr<ProfileDocument> doc_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace win

@@ -1,0 +1,42 @@
+#pragma once
+// Helpers shared by the file, profile and registry services (not part of the host interface).
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+
+#include "host/win/types.h"
+
+namespace win::host::detail {
+
+// The Windows error code for a POSIX errno value.
+DWORD ErrorFromErrno(int err);
+
+// Names compare without regard to case the way Windows compares them: ASCII letters and the
+// letters of Windows-1252 (umlauts, accented letters) fold; anything else must match exactly.
+std::string FoldCase(std::string_view utf8);
+bool EqualNoCase(std::string_view a, std::string_view b);
+// Orders names without regard to case, ties broken by their bytes.
+bool LessNoCase(std::string_view a, std::string_view b);
+
+// DOS wildcard match without regard to case: '*' any run, '?' one character; "*.*" matches
+// every name, with or without a dot.
+bool MatchWildcard(std::string_view pattern, std::string_view name);
+
+// Root runs as every test user: write permission is judged by the owner-write bit alone.
+inline bool OwnerWritable(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+
+// A stat identity of a file, to notice that it was replaced or changed since it was read.
+struct FileStamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  long long mtimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const char* hostPath);
+
+// Reads a whole file; false with errno set when it cannot be read.
+bool ReadWholeFile(const char* hostPath, std::string& bytes);
+
+}  // namespace win::host::detail
