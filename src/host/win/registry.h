@@ -43,6 +43,10 @@ LONG RegDeleteValueA(HKEY key, const char* valueName);
 LONG RegDeleteKeyA(HKEY key, const char* subKey);
 LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, char* className,
                    DWORD* classSize, void* lastWrite);
+// Values of a key in stored order; name, type and data as RegEnumKeyExA and RegQueryValueExA give
+// them (any of type, data and dataSize may be null).
+LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameSize, DWORD* reserved, DWORD* type,
+                   BYTE* data, DWORD* dataSize);
 
 // The runtime library's registry class. Paths are relative to the current key when they do not
 // begin with '\', else relative to the root. Failures answer false (or raise ERegistryException
@@ -85,6 +89,9 @@ namespace host {
 // it, or of a key above it, fails with ERROR_ACCESS_DENIED and deletes nothing. The mark is kept
 // in the registry file.
 bool SetKeyDeletable(HKEY root, std::string_view path, bool deletable);
+// Why the registry file was last refused ("<file>, line 7: unknown value type"); empty when the
+// last load succeeded. While the file is damaged every registry call answers ERROR_BADDB.
+std::string RegistryDamage();
 }  // namespace host
 
 }  // namespace win

@@ -1,0 +1,118 @@
+// Loading and saving the registry file: a shared flock for look-ups, an exclusive one for
+// changes (held from load to save, so concurrent writers in other processes never lose each
+// other's change), and a parsed copy kept while the file's stamp stays the same.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "host/win/files.h"
+#include "host/win/files_internal.h"
+#include "host/win/paths.h"
+#include "host/win/registry.h"
+#include "host/win/registry_store.h"
+
+namespace win::reg {
+namespace {
+
+struct Cache {
+  std::string file;
+  host::detail::FileStamp stamp;
+  Tree tree;
+  bool valid = false;
+};
+
+std::mutex mutex;  // guards the cache and the damage report; held for a whole operation
+Cache cache;
+std::string damage;
+std::string reportedDamage;
+
+class FileLock {
+ public:
+  explicit FileLock(int operation) {
+    fd_ = ::open((host::RunDir() / "registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      while (::flock(fd_, operation) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Brings the cache in step with the file. A damaged or unreadable file is refused, recorded for
+// RegistryDamage() and reported once on stderr; it is never replaced.
+bool Load() {
+  std::string file = host::RegistryFile().string();
+  host::detail::FileStamp stamp = host::detail::StampOf(file.c_str());
+  if (cache.valid && cache.file == file && cache.stamp == stamp) return true;
+  cache.valid = false;
+  std::string bytes;
+  std::string fault;
+  int line = 0;
+  if (!stamp.exists) {
+    cache.tree = Tree();
+  } else if (!host::detail::ReadWholeFile(file.c_str(), bytes)) {
+    fault = std::strerror(errno);
+  } else if (!Parse(host::Cp1252ToUtf8(bytes), cache.tree, line, fault)) {
+    fault = "line " + std::to_string(line) + ": " + fault;
+  }
+  if (!fault.empty()) {
+    damage = file + ", " + fault;
+    if (damage != reportedDamage) {
+      std::fprintf(stderr, "zelto host: registry file %s is damaged and left as it is\n", damage.c_str());
+      reportedDamage = damage;
+    }
+    return false;
+  }
+  damage.clear();
+  cache = Cache{file, stamp, std::move(cache.tree), true};
+  return true;
+}
+
+}  // namespace
+
+LONG Read(const std::function<LONG(const Tree&)>& read) {
+  std::lock_guard guard(mutex);
+  FileLock lock(LOCK_SH);
+  if (!Load()) return ERROR_BADDB;
+  return read(cache.tree);
+}
+
+LONG Update(const std::function<LONG(Tree&, bool& changed)>& change) {
+  std::lock_guard guard(mutex);
+  FileLock lock(LOCK_EX);
+  if (!Load()) return ERROR_BADDB;
+  Tree tree = cache.tree;
+  bool changed = false;
+  LONG result = change(tree, changed);
+  if (result != ERROR_SUCCESS || !changed) return result;
+  DWORD error = ERROR_SUCCESS;
+  if (!host::WriteFileAtomically(cache.file, host::Utf8ToCp1252(Serialize(tree)), &error)) {
+    return static_cast<LONG>(error);
+  }
+  cache.tree = std::move(tree);
+  cache.stamp = host::detail::StampOf(cache.file.c_str());
+  return ERROR_SUCCESS;
+}
+
+}  // namespace win::reg
+
+namespace win::host {
+
+std::string RegistryDamage() {
+  std::lock_guard guard(reg::mutex);
+  return reg::damage;
+}
+
+}  // namespace win::host
