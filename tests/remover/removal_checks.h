@@ -1,0 +1,27 @@
+#pragma once
+// What a removal must take away from a host laid out by the card's installer, and what it must
+// leave: the entries of other products beside the card.
+#include <string>
+
+#include "host/win/registry.h"
+
+namespace remover_test {
+
+// Installs two cards with the other products and the mixer manager's settings file.
+void InstallTwoCards();
+
+bool KeyExists(win::HKEY root, const std::string& key);
+// The string value, or "<no key>" when the key is missing.
+std::string ReadValue(win::HKEY root, const std::string& key, const std::string& name);
+bool WindowsFileExists(const std::string& windowsPath);
+
+// Every registry key and value, ini section and entry, file and setup information file of the
+// card is gone.
+void ExpectCardRemoved();
+// Nothing was removed: every entry of the card is still there (but for the driver file, which
+// the program start deletes).
+void ExpectCardUntouched();
+// The entries of other products are all still there.
+void ExpectOthersKept();
+
+}  // namespace remover_test
