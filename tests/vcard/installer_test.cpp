@@ -65,7 +65,7 @@ TEST_F(InstallerTest, DriverFilesLieInTheSystemDirectory) {
   }
   const fs::path built = zelto::test::BinDir() / "Zelto.DRV";
   if (fs::exists(built)) {
-    EXPECT_EQ(ReadAll(host.SystemDir() / "Zelto.DRV"), ReadAll(built));
+    EXPECT_TRUE(ReadAll(host.SystemDir() / "Zelto.DRV") == ReadAll(built)) << "not the built driver module";
   }
   // The mixer manager writes its settings file on first use, not the installation.
   EXPECT_FALSE(win::FileExists("C:\\WINDOWS\\Zeltomix.ini"));
