@@ -7,6 +7,8 @@
 namespace win {
 
 constexpr WORD MM_MICROSOFT = 1;
+// Another maker's sound card that may share a system with the card below.
+constexpr WORD MM_VSOUND = 0x0056;
 // The maker of the multichannel PCI card: its record devices report product 5, playback 6.
 constexpr WORD MM_ZELTO = 0x00C7;
 constexpr WORD MM_ZELTO_WAVEIN = 5;

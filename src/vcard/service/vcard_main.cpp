@@ -1,2 +1,179 @@
-// Placeholder entry point.
-int main() { return 0; }
+// vcard: the virtual card's command line.
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/win/broadcast.h"
+#include "vcard/protocol/card_contract.h"
+#include "vcard/service/foreign_driver.h"
+#include "vcard/service/installer.h"
+#include "vcard/service/service_control.h"
+#include "vcard/service/service_runner.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vcard COMMAND\n"
+    "  install --cards N [--foreign-devices M] [--no-foreign-entries] [--mixer-settings]\n"
+    "                      lay out a Windows 95 installation of N cards (1 to 4); M devices of\n"
+    "                      another maker's driver come before the card's\n"
+    "  serve               run the card service in the foreground\n"
+    "  start | stop        start the card service in the background, or end it\n"
+    "  status [--json]     every value of every card, and the requests received by kind\n"
+    "  unplug CARD         remove card 1 to 4 (programs are asked first and may refuse)\n"
+    "  plug CARD           put the card back\n"
+    "  set-state GLOBAL C1 C2 C3 C4\n"
+    "                      the states that getstates answers (1 ready, 0 none, negative errors)\n"
+    "  busy on|off         whether the configuration may be changed now\n";
+
+int Fail(const std::string& message) {
+  std::cerr << "vcard: " << message << '\n';
+  return 1;
+}
+
+bool ParseInt(const std::string& text, long long low, long long high, long long& value) {
+  try {
+    std::size_t used = 0;
+    value = std::stoll(text, &used, 10);
+    return used == text.size() && value >= low && value <= high;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Sends one request and reports a failure; the answer's result must be 0.
+bool Ask(vcard::RequestHeader request, const std::vector<std::uint8_t>& payload, vcard::Answer& answer,
+         const char* what) {
+  std::string error;
+  if (!vcard::Request(request, payload, answer, &error)) {
+    Fail(error);
+    return false;
+  }
+  if (answer.result != 0) {
+    Fail(std::string(what) + " refused by the card service (error " + std::to_string(answer.result) + ")");
+    return false;
+  }
+  return true;
+}
+
+int Install(const std::vector<std::string>& args) {
+  vcard::InstallOptions options;
+  long long foreign = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    long long value;
+    if (args[i] == "--cards" && i + 1 < args.size() && ParseInt(args[i + 1], 1, vcard::kMaxCards, value)) {
+      options.cards = static_cast<int>(value);
+      ++i;
+    } else if (args[i] == "--foreign-devices" && i + 1 < args.size() && ParseInt(args[i + 1], 1, 8, value)) {
+      foreign = value;
+      ++i;
+    } else if (args[i] == "--no-foreign-entries") {
+      options.foreignEntries = false;
+    } else if (args[i] == "--mixer-settings") {
+      options.mixerSettings = true;
+    } else {
+      return Fail("install: unexpected \"" + args[i] + "\"\n" + kUsage);
+    }
+  }
+  std::string error;
+  if (foreign && !vcard::InstallForeignDriver(static_cast<int>(foreign), &error)) return Fail(error);
+  if (!vcard::Install(options, &error)) return Fail(error);
+  return 0;
+}
+
+int Status(const std::vector<std::string>& args) {
+  if (args.size() > 1 || (args.size() == 1 && args[0] != "--json")) return Fail(kUsage);
+  vcard::RequestHeader request;
+  request.op = vcard::Op::Status;
+  request.dw1 = args.empty() ? 0 : 1;
+  vcard::Answer answer;
+  if (!Ask(request, {}, answer, "status")) return 1;
+  std::cout << std::string(answer.payload.begin(), answer.payload.end());
+  return 0;
+}
+
+bool ParseCard(const std::vector<std::string>& args, std::uint32_t& slot) {
+  long long card;
+  if (args.size() != 1 || !ParseInt(args[0], 1, vcard::kMaxCards, card)) return false;
+  slot = static_cast<std::uint32_t>(card - 1);
+  return true;
+}
+
+// Programs are asked first; one that refuses stops the removal, and all are told so.
+int Unplug(const std::vector<std::string>& args) {
+  vcard::RequestHeader request;
+  if (!ParseCard(args, request.device)) return Fail(kUsage);
+  request.op = vcard::Op::DevNode;
+  vcard::Answer answer;
+  if (!Ask(request, {}, answer, "unplug")) return 1;
+  const win::DWORD devnode = answer.value;
+  if (!win::host::BroadcastDeviceChange(win::DBT_DEVICEQUERYREMOVE, devnode)) {
+    win::host::BroadcastDeviceChange(win::DBT_DEVICEQUERYREMOVEFAILED, devnode);
+    return Fail("a program refused the removal of card " + args[0]);
+  }
+  request.op = vcard::Op::Unplug;
+  if (!Ask(request, {}, answer, "unplug")) return 1;
+  win::host::BroadcastDeviceChange(win::DBT_DEVICEREMOVECOMPLETE, devnode);
+  return 0;
+}
+
+int Plug(const std::vector<std::string>& args) {
+  vcard::RequestHeader request;
+  if (!ParseCard(args, request.device)) return Fail(kUsage);
+  request.op = vcard::Op::Plug;
+  vcard::Answer answer;
+  if (!Ask(request, {}, answer, "plug")) return 1;
+  request.op = vcard::Op::DevNode;
+  if (!Ask(request, {}, answer, "plug")) return 1;
+  win::host::BroadcastDeviceChange(win::DBT_DEVICEARRIVAL, answer.value);
+  return 0;
+}
+
+int SetState(const std::vector<std::string>& args) {
+  if (args.size() != vcard::kStateRecordWords) return Fail(kUsage);
+  std::vector<std::uint8_t> payload;
+  for (const std::string& arg : args) {
+    long long value;
+    if (!ParseInt(arg, INT32_MIN, INT32_MAX, value)) return Fail("set-state: \"" + arg + "\" is not a state code");
+    const auto state = static_cast<std::int32_t>(value);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&state);
+    payload.insert(payload.end(), bytes, bytes + 4);
+  }
+  vcard::RequestHeader request;
+  request.op = vcard::Op::SetStates;
+  vcard::Answer answer;
+  return Ask(request, payload, answer, "set-state") ? 0 : 1;
+}
+
+int Busy(const std::vector<std::string>& args) {
+  if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) return Fail(kUsage);
+  vcard::RequestHeader request;
+  request.op = vcard::Op::SetBusy;
+  request.dw1 = args[0] == "on";
+  vcard::Answer answer;
+  return Ask(request, {}, answer, "busy") ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Fail(kUsage);
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  std::string error;
+  if (command == "install") return Install(args);
+  if (command == "serve" && args.empty()) return vcard::RunService();
+  if (command == "start" && args.empty()) return vcard::StartService(&error) ? 0 : Fail(error);
+  if (command == "stop" && args.empty()) return vcard::StopService(&error) ? 0 : Fail(error);
+  if (command == "status") return Status(args);
+  if (command == "unplug") return Unplug(args);
+  if (command == "plug") return Plug(args);
+  if (command == "set-state") return SetState(args);
+  if (command == "busy") return Busy(args);
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  return Fail(kUsage);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The `vcard` tool's side of the card service: starting it in the background, stopping it, and
+// one request at a time to it.
+#include <string>
+#include <vector>
+
+#include "vcard/protocol/wire.h"
+
+namespace vcard {
+
+// True when a card service answers for this host folder.
+bool ServiceRunning();
+// Starts `vcard serve` in the background (output to run/vcard.log) and returns once it answers;
+// false with a message when it did not come up within the time limit.
+bool StartService(std::string* error);
+// Asks the service to end and waits until it has (state saved, files released).
+bool StopService(std::string* error);
+// One request; false with a message when no service answers.
+bool Request(const RequestHeader& request, const std::vector<std::uint8_t>& payload, Answer& answer,
+             std::string* error);
+
+}  // namespace vcard

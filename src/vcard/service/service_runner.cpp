@@ -1,0 +1,68 @@
+#include "vcard/service/service_runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "host/win/files.h"
+#include "host/win/paths.h"
+#include "host/win/profile.h"
+#include "vcard/service/card_state.h"
+#include "vcard/service/server.h"
+
+namespace vcard {
+
+ServiceState LoadServiceState(std::string* warning) {
+  std::ifstream file(StateFilePath(), std::ios::binary);
+  if (file) {
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (auto state = ParseState(text.str())) return *state;
+    *warning = "the card state file " + StateFilePath().string() + " is damaged; starting from a fresh state";
+  }
+  int cards = static_cast<int>(win::GetPrivateProfileIntA("Zelto", "Cards", 1, "system.ini"));
+  return DefaultState(std::clamp(cards, 1, kMaxCards));
+}
+
+bool SaveServiceState(const ServiceState& state) {
+  return win::host::WriteFileAtomically(StateFilePath(), SerializeState(state));
+}
+
+int RunService() {
+  std::string warning;
+  CardService service(LoadServiceState(&warning));
+  if (!warning.empty()) std::cerr << "vcard: " << warning << '\n';
+  // Made first and so gone last: once the service lock is free, the files below are free too.
+  Server server(service);
+  // While the card runs, its driver and kernel module are in use and cannot be deleted.
+  const std::string system = win::host::SystemDirectory();
+  win::host::FileInUseLock driver(win::host::MapPath(system + "\\Zelto.DRV"));
+  win::host::FileInUseLock kernelModule(win::host::MapPath(system + "\\Zelto.VXD"));
+
+  std::string error;
+  if (!server.Listen(&error)) {
+    std::cerr << "vcard: " << error << '\n';
+    return 1;
+  }
+  // Changes are saved at most every 200 ms, so a fader drag does not write the file per step;
+  // the poll wakes at least every 100 ms while something is unsaved, and the end saves the rest.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point lastSave{};
+  bool saveFailed = false;
+  auto save = [&](bool force) {
+    if (!service.Dirty() || (!force && Clock::now() - lastSave < std::chrono::milliseconds(200))) return;
+    lastSave = Clock::now();
+    bool saved = SaveServiceState(service.State());
+    if (saved) service.ClearDirty();
+    if (!saved && !saveFailed) std::cerr << "vcard: cannot save the card state to " << StateFilePath() << '\n';
+    saveFailed = !saved;
+  };
+  save(true);
+  server.Run([&] { save(false); });
+  save(true);
+  return 0;
+}
+
+}  // namespace vcard

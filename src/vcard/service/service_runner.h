@@ -1,0 +1,18 @@
+#pragma once
+// `vcard serve`: the card service in the foreground, until `vcard stop` or a signal.
+#include <string>
+
+#include "vcard/service/card_state.h"
+
+namespace vcard {
+
+// The state kept in the host folder, or a fresh one with as many cards as the installation's
+// system.ini names ([Zelto] Cards, 1 when missing). A damaged state file is reported through
+// *warning and replaced by a fresh state.
+ServiceState LoadServiceState(std::string* warning);
+bool SaveServiceState(const ServiceState& state);
+
+// Answers the process's exit status.
+int RunService();
+
+}  // namespace vcard
