@@ -1,6 +1,7 @@
 #include "host/win/heap16.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -8,6 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <optional>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -23,10 +27,15 @@ namespace {
 
 using namespace host::heap16;
 
+// What decides the host folder (see paths.h). Compared on every translation, so without
+// allocating.
+constexpr const char* kHostVariables[] = {"ZELTO_HOST", "XDG_DATA_HOME", "HOME"};
+using HostKey = std::array<std::optional<std::string>, std::size(kHostVariables)>;
+
 // The mapping of this process, for the host folder it was made for. Tests switch ZELTO_HOST per
 // test, so the mapping follows the folder.
 struct Mapping {
-  std::string key;                 // host folder identity the mapping belongs to
+  HostKey key;                     // the host folder the mapping belongs to
   int fd = -1;                     // the heap file; flock target
   pid_t fdOwner = 0;               // process that opened fd (a forked child must reopen it)
   std::filesystem::path path;
@@ -37,14 +46,20 @@ struct Mapping {
 std::mutex gMutex;  // guards gMap, and serialises allocation between this process's threads
 Mapping gMap;
 
-std::string EnvOrEmpty(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
+HostKey CurrentHostKey() {
+  HostKey key;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (const char* value = std::getenv(kHostVariables[i])) key[i] = value;
+  }
+  return key;
 }
 
-// What decides the host folder (see paths.h); cheap enough for every translation.
-std::string HostKey() {
-  return EnvOrEmpty("ZELTO_HOST") + '\n' + EnvOrEmpty("XDG_DATA_HOME") + '\n' + EnvOrEmpty("HOME");
+bool IsCurrentHost(const HostKey& key) {
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const char* value = std::getenv(kHostVariables[i]);
+    if (value ? !key[i] || *key[i] != value : key[i].has_value()) return false;
+  }
+  return true;
 }
 
 void Unmap(Mapping& map) {
@@ -80,6 +95,18 @@ class FileLock {
   int fd_;
 };
 
+// This process's id without a system call each time (getpid is one): the allocation path asks for
+// it twice. A forked child learns its own through the fork handler.
+pid_t gPid = 0;
+pid_t CurrentPid() {
+  static const bool registered = [] {
+    gPid = getpid();
+    return pthread_atfork(nullptr, nullptr, [] { gPid = getpid(); }) == 0;
+  }();
+  (void)registered;
+  return gPid;
+}
+
 int OpenHeapFile(const std::filesystem::path& path) {
   return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 }
@@ -87,19 +114,7 @@ int OpenHeapFile(const std::filesystem::path& path) {
 // The mapping for the current host folder, made on first use; null when the heap file cannot be
 // opened or mapped. Caller holds gMutex.
 Mapping* CurrentMapping() {
-  std::string key = HostKey();
-  if (gMap.base && gMap.key == key) {
-    // flock belongs to the open file description, which a forked child shares with its parent:
-    // the child needs its own, or the two would not exclude each other.
-    if (gMap.fdOwner != getpid()) {
-      int fd = OpenHeapFile(gMap.path);
-      if (fd < 0) return nullptr;
-      close(gMap.fd);
-      gMap.fd = fd;
-      gMap.fdOwner = getpid();
-    }
-    return &gMap;
-  }
+  if (gMap.base && IsCurrentHost(gMap.key)) return &gMap;
   Unmap(gMap);
   std::filesystem::path path = host::RunDir() / "heap16";
   int fd = OpenHeapFile(path);
@@ -122,11 +137,25 @@ Mapping* CurrentMapping() {
     if (st.st_size != kFileSize) std::memset(gMap.header, 0, sizeof(Header));
     InitialiseIfNeeded(gMap);
   }
-  gMap.key = std::move(key);
+  gMap.key = CurrentHostKey();
   gMap.fd = fd;
-  gMap.fdOwner = getpid();
+  gMap.fdOwner = CurrentPid();
   gMap.path = std::move(path);
   return &gMap;
+}
+
+// The descriptor to lock the heap with. flock belongs to the open file description, which a
+// forked child shares with its parent: the child needs its own, or the two would not exclude each
+// other. -1 when the file cannot be opened again. Caller holds gMutex.
+int LockDescriptor(Mapping& map) {
+  if (map.fdOwner != CurrentPid()) {
+    int fd = OpenHeapFile(map.path);
+    if (fd < 0) return -1;
+    close(map.fd);
+    map.fd = fd;
+    map.fdOwner = CurrentPid();
+  }
+  return map.fd;
 }
 
 std::atomic_ref<std::uint32_t> InUse(Slot& slot) { return std::atomic_ref<std::uint32_t>(slot.inUse); }
@@ -184,8 +213,9 @@ DWORD WOWGlobalAllocLock16(WORD /*flags*/, DWORD size, WORD* handle) {
   if (size == 0 || size > kMaxBlockSize) return 0;
   std::lock_guard guard(gMutex);
   Mapping* map = CurrentMapping();
-  if (!map) return 0;
-  FileLock lock(map->fd);
+  int fd = map ? LockDescriptor(*map) : -1;
+  if (fd < 0) return 0;
+  FileLock lock(fd);
   Header& header = *map->header;
   int index = FindFreeSlot(header);
   std::uint32_t offset = 0;
@@ -201,7 +231,7 @@ DWORD WOWGlobalAllocLock16(WORD /*flags*/, DWORD size, WORD* handle) {
   Slot& slot = header.slots[index];
   slot.offset = offset;
   slot.size = size;
-  slot.owner = getpid();
+  slot.owner = CurrentPid();
   InUse(slot).store(1, std::memory_order_release);
   WORD selector = SelectorOf(index);
   if (handle) *handle = selector;
@@ -211,8 +241,9 @@ DWORD WOWGlobalAllocLock16(WORD /*flags*/, DWORD size, WORD* handle) {
 DWORD WOWGlobalUnlockFree16(DWORD address) {
   std::lock_guard guard(gMutex);
   Mapping* map = CurrentMapping();
-  if (!map) return address;
-  FileLock lock(map->fd);
+  int fd = map ? LockDescriptor(*map) : -1;
+  if (fd < 0) return address;
+  FileLock lock(fd);
   Slot* slot = SlotOf(*map, address);
   if (!slot) return address;
   InUse(*slot).store(0, std::memory_order_release);
@@ -252,8 +283,9 @@ DWORD Heap16BlockSize(DWORD address) {
 int Heap16ReclaimDead() {
   std::lock_guard guard(gMutex);
   Mapping* map = CurrentMapping();
-  if (!map) return 0;
-  FileLock lock(map->fd);
+  int fd = map ? LockDescriptor(*map) : -1;
+  if (fd < 0) return 0;
+  FileLock lock(fd);
   return ReclaimDeadLocked(*map->header);
 }
 
