@@ -1,0 +1,434 @@
+#include "host/forms/control.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include "host/forms/application.h"
+#include "host/forms/peer.h"
+#include "host/forms/wincontrol.h"
+
+namespace forms {
+namespace {
+
+TMouseButton ButtonOf(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
+  }
+}
+
+Qt::CursorShape QtCursor(TCursor c) {
+  switch (c) {
+    case crCross: return Qt::CrossCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crUpArrow: return Qt::UpArrowCursor;
+    case crHourGlass: return Qt::WaitCursor;
+    case crDrag: return Qt::DragMoveCursor;
+    case crNoDrop:
+    case crNo: return Qt::ForbiddenCursor;
+    case crHSplit: return Qt::SplitHCursor;
+    case crVSplit: return Qt::SplitVCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+}  // namespace
+
+namespace host {
+TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  TShiftState s = 0;
+  if (mods & Qt::ShiftModifier) s |= ssShift;
+  if (mods & Qt::AltModifier) s |= ssAlt;
+  if (mods & Qt::ControlModifier) s |= ssCtrl;
+  if (buttons & Qt::LeftButton) s |= ssLeft;
+  if (buttons & Qt::RightButton) s |= ssRight;
+  if (buttons & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+}  // namespace host
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+  win::host::EnsureUiThread();
+  peer_ = new host::Peer(this);
+  peer_->hide();
+  filter_ = new host::PeerFilter(this);
+  peer_->installEventFilter(filter_);
+  font_.OnChange = [this](TObject*) {
+    if (!fontChanging_) parentFont_ = false;
+    UpdatePeerLook();
+    FontChanged();
+    if (auto* w = dynamic_cast<TWinControl*>(this)) {
+      for (TControl* c : w->controls_) c->ApplyParentFont();
+    }
+  };
+  UpdatePeerLook();
+}
+
+TControl::~TControl() {
+  SetParent(nullptr);
+  filter_->Detach();
+  host::DisposePeer(peer_);
+  peer_ = nullptr;
+  delete filter_;
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == parent_) return;
+  if (parent != nullptr && (parent == this || (IsWindowed() && static_cast<TWinControl*>(this)->ContainsControl(parent)))) {
+    throw EComponentError("A control cannot have itself as its parent");
+  }
+  TWinControl* old = parent_;
+  if (old != nullptr) old->RemoveControl(this);
+  parent_ = parent;
+  if (parent_ != nullptr) {
+    parent_->AddChild(this);
+    peer_->setParent(parent_->Peer());
+    SyncPeerGeometry();
+    ApplyParentFont();
+    ApplyParentColor();
+    ApplyParentShowHint();
+  } else if (!IsWindowed() || dynamic_cast<TCustomForm*>(this) == nullptr) {
+    peer_->setParent(nullptr);
+  }
+  SyncPeerVisibility();
+  if (parent_ != nullptr) {
+    if (IsWindowed()) {
+      peer_->raise();
+    } else {
+      // Non-windowed controls lie below every windowed sibling, as on the original platform.
+      for (TControl* c : parent_->controls_) {
+        if (c->IsWindowed()) {
+          peer_->stackUnder(c->peer_);
+          break;
+        }
+      }
+    }
+    if (align_ != alNone) parent_->Realign();
+  }
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  bool resized = width != width_ || height != height_;
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  SyncPeerGeometry();
+  BoundsChanged();
+  if (resized) Resize();
+  if (parent_ != nullptr && align_ != alNone) parent_->Realign();
+}
+
+void TControl::SetClientWidth(int width) { SetWidth(width + (width_ - ClientWidth())); }
+void TControl::SetClientHeight(int height) { SetHeight(height + (height_ - ClientHeight())); }
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+  QPoint g = peer_->mapToGlobal(QPoint(p.X, p.Y));
+  return {g.x(), g.y()};
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const {
+  QPoint l = peer_->mapFromGlobal(QPoint(p.X, p.Y));
+  return {l.x(), l.y()};
+}
+
+void TControl::SetAlign(TAlign align) {
+  if (align == align_) return;
+  align_ = align;
+  if (parent_ != nullptr) parent_->Realign();
+}
+
+void TControl::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  SyncPeerVisibility();
+  VisibleChanged();
+  if (parent_ != nullptr && align_ != alNone) parent_->Realign();
+}
+
+bool TControl::Showing() const {
+  for (const TControl* c = this; c != nullptr; c = c->parent_) {
+    if (!c->visible_) return false;
+    if (c->parent_ == nullptr) return c->IsWindowed() && dynamic_cast<const TCustomForm*>(c) != nullptr;
+  }
+  return false;
+}
+
+void TControl::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  UpdatePeerLook();
+  EnabledChanged();
+}
+
+void TControl::SetText(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  TextChanged();
+}
+
+void TControl::SetHint(const std::string& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  UpdatePeerLook();
+}
+
+void TControl::SetShowHint(bool show) {
+  parentShowHint_ = false;
+  if (show == showHint_) return;
+  showHint_ = show;
+  UpdatePeerLook();
+  if (auto* w = dynamic_cast<TWinControl*>(this)) {
+    for (TControl* c : w->controls_) c->ApplyParentShowHint();
+  }
+}
+
+void TControl::SetParentShowHint(bool parent) {
+  if (parent == parentShowHint_) return;
+  parentShowHint_ = parent;
+  ApplyParentShowHint();
+}
+
+void TControl::ApplyParentShowHint() {
+  if (!parentShowHint_ || parent_ == nullptr) return;
+  bool show = parent_->showHint_;
+  if (show != showHint_) {
+    showHint_ = show;
+    UpdatePeerLook();
+    if (auto* w = dynamic_cast<TWinControl*>(this)) {
+      for (TControl* c : w->controls_) c->ApplyParentShowHint();
+    }
+  }
+}
+
+void TControl::SetParentFont(bool parent) {
+  if (parent == parentFont_) return;
+  parentFont_ = parent;
+  ApplyParentFont();
+}
+
+void TControl::ApplyParentFont() {
+  if (!parentFont_ || parent_ == nullptr) return;
+  fontChanging_ = true;
+  font_.Assign(parent_->font_);
+  fontChanging_ = false;
+}
+
+void TControl::SetColor(TColor color) {
+  parentColor_ = false;
+  if (color == color_) return;
+  color_ = color;
+  UpdatePeerLook();
+  ColorChanged();
+  if (auto* w = dynamic_cast<TWinControl*>(this)) {
+    for (TControl* c : w->controls_) c->ApplyParentColor();
+  }
+}
+
+void TControl::SetParentColor(bool parent) {
+  if (parent == parentColor_) return;
+  parentColor_ = parent;
+  ApplyParentColor();
+}
+
+void TControl::ApplyParentColor() {
+  if (!parentColor_ || parent_ == nullptr) return;
+  if (parent_->color_ == color_) return;
+  color_ = parent_->color_;
+  UpdatePeerLook();
+  ColorChanged();
+  if (auto* w = dynamic_cast<TWinControl*>(this)) {
+    for (TControl* c : w->controls_) c->ApplyParentColor();
+  }
+}
+
+void TControl::SetCursor(TCursor cursor) {
+  if (cursor == cursor_) return;
+  cursor_ = cursor;
+  UpdatePeerLook();
+}
+
+void TControl::Invalidate() { peer_->update(); }
+
+void TControl::InvalidateRect(const TRect& r) { peer_->update(QRect(r.Left, r.Top, r.Width(), r.Height())); }
+
+void TControl::Repaint() { peer_->repaint(); }
+
+void TControl::Update() { peer_->repaint(); }
+
+void TControl::BringToFront() {
+  if (parent_ == nullptr) {
+    peer_->raise();
+    return;
+  }
+  if (IsWindowed()) {
+    peer_->raise();
+  } else {
+    // Above the other non-windowed controls, still below the windowed ones.
+    for (TControl* c : parent_->controls_) {
+      if (c->IsWindowed()) {
+        peer_->stackUnder(c->peer_);
+        return;
+      }
+    }
+    peer_->raise();
+  }
+}
+
+void TControl::SendToBack() { peer_->lower(); }
+
+bool TControl::DialogKey(WORD key) {
+  (void)key;
+  return false;
+}
+
+TCustomForm* TControl::ParentForm() const { return GetParentForm(this); }
+
+void TControl::DescribeState(host::StateWriter& out) const { (void)out; }
+
+bool TControl::AutomationSet(const std::string& property, const std::string& value) {
+  (void)property;
+  (void)value;
+  return false;
+}
+
+void TControl::Click() {
+  if (OnClick && !Destroying()) OnClick(this);
+}
+
+void TControl::DblClick() {
+  if (OnDblClick && !Destroying()) OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::Resize() {
+  if (OnResize && !Loading() && !Destroying()) OnResize(this);
+}
+
+void TControl::ReplacePeer(QWidget* peer) {
+  QWidget* old = peer_;
+  peer_ = peer;
+  peer_->setParent(old->parentWidget());
+  peer_->installEventFilter(filter_);
+  host::DisposePeer(old);
+  SyncPeerGeometry();
+  UpdatePeerLook();
+  SyncPeerVisibility();
+}
+
+bool TControl::PeerEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (!enabled_) return true;
+      TMouseButton b = ButtonOf(e->button());
+      if (b == mbLeft && (controlStyle_ & csClickEvents) != 0) clicked_ = true;
+      QPoint p = e->position().toPoint();
+      MouseDown(b, host::ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+      return false;
+    }
+    case QEvent::MouseButtonDblClick: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (!enabled_) return true;
+      TMouseButton b = ButtonOf(e->button());
+      QPoint p = e->position().toPoint();
+      TShiftState shift = host::ShiftOf(e->modifiers(), e->buttons());
+      if ((controlStyle_ & csDoubleClicks) == 0) {
+        // Without double clicks the second press is an ordinary press.
+        if (b == mbLeft && (controlStyle_ & csClickEvents) != 0) clicked_ = true;
+        MouseDown(b, shift, p.x(), p.y());
+        return false;
+      }
+      if (b == mbLeft && (controlStyle_ & csClickEvents) != 0) DblClick();
+      MouseDown(b, shift | ssDouble, p.x(), p.y());
+      return false;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      TMouseButton b = ButtonOf(e->button());
+      QPoint p = e->position().toPoint();
+      TShiftState shift = host::ShiftOf(e->modifiers(), e->buttons());
+      if (b == mbLeft && clicked_) {
+        clicked_ = false;
+        if (p.x() >= 0 && p.y() >= 0 && p.x() < ClientWidth() && p.y() < ClientHeight()) Click();
+      }
+      MouseUp(b, shift, p.x(), p.y());
+      return false;
+    }
+    case QEvent::ToolTip: return !(showHint_ && Application()->ShowHint());
+    case QEvent::MouseMove: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      QPoint p = e->position().toPoint();
+      MouseMove(host::ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+      return false;
+    }
+    default: return false;
+  }
+}
+
+void TControl::UpdatePeerLook() {
+  if (peer_ == nullptr) return;
+  QFont f = host::ToQFont(font_);
+  if (peer_->font() != f) peer_->setFont(f);
+  QPalette pal = peer_->palette();
+  QColor text = host::ToQColor(font_.Color());
+  QColor back = host::ToQColor(color_);
+  pal.setColor(QPalette::WindowText, text);
+  pal.setColor(QPalette::ButtonText, text);
+  pal.setColor(QPalette::Text, text);
+  pal.setColor(QPalette::Window, back);
+  peer_->setPalette(pal);
+  peer_->setAutoFillBackground((controlStyle_ & csOpaque) != 0);
+  peer_->setEnabled(enabled_);
+  if (cursor_ == crDefault) {
+    peer_->unsetCursor();
+  } else {
+    peer_->setCursor(QtCursor(cursor_));
+  }
+  // The tooltip text is always there; the ToolTip event asks whether hints are on (PeerEvent).
+  peer_->setToolTip(QString::fromStdString(hint_.substr(0, hint_.find('|'))));
+}
+
+void TControl::SyncPeerGeometry() {
+  if (dynamic_cast<TCustomForm*>(this) != nullptr) return;  // forms place their window themselves
+  peer_->setGeometry(left_, top_, std::max(0, width_), std::max(0, height_));
+}
+
+void TControl::SyncPeerVisibility() {
+  if (dynamic_cast<TCustomForm*>(this) != nullptr) return;  // forms show their window themselves
+  peer_->setVisible(visible_ && parent_ != nullptr);
+}
+
+void TControl::DispatchPaint(QPainter* painter, const TRect& clip) {
+  if (Destroying()) return;
+  canvas_.BeginPaint(painter, clip);
+  win::host::Guarded([&] { Paint(); });
+  canvas_.EndPaint();
+  canvas_.SetDefaultClip(ClientRect());
+}
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
+
+}  // namespace forms

@@ -1,0 +1,55 @@
+#include "host/forms/peer.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+
+namespace forms::host {
+namespace {
+int peerEventDepth = 0;
+
+struct DepthGuard {
+  DepthGuard() { ++peerEventDepth; }
+  ~DepthGuard() { --peerEventDepth; }
+};
+}  // namespace
+
+bool InPeerEvent() { return peerEventDepth > 0; }
+
+void DisposePeer(QWidget* peer) {
+  if (peer == nullptr) return;
+  if (auto* p = dynamic_cast<Peer*>(peer)) p->Detach();
+  peer->hide();
+  if (InPeerEvent()) {
+    peer->setParent(nullptr);
+    peer->deleteLater();
+  } else {
+    delete peer;
+  }
+}
+
+Peer::Peer(TControl* control) : control_(control) {}
+
+void Peer::paintEvent(QPaintEvent* event) {
+  if (control_ == nullptr) return;
+  DepthGuard depth;
+  QPainter painter(this);
+  const QRect r = event->rect();
+  control_->DispatchPaint(&painter, Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
+}
+
+void Peer::mousePressEvent(QMouseEvent* e) { e->accept(); }
+void Peer::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
+void Peer::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
+void Peer::mouseMoveEvent(QMouseEvent* e) { e->accept(); }
+
+bool PeerFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (control_ == nullptr || watched != control_->Peer()) return false;
+  DepthGuard depth;
+  bool swallow = false;
+  TControl* control = control_;
+  win::host::Guarded([&] { swallow = control->PeerEvent(event); });
+  return swallow;
+}
+
+}  // namespace forms::host

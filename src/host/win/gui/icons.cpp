@@ -1,0 +1,101 @@
+// The program's icons, drawn by the host: a fader motif. "MAINICON" shows three fader tracks with
+// their knobs on a blue ground (the application), "MIXERICON" two faders beside a level meter
+// (the notification area and the mixer windows).
+#include "host/win/gui/icons.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+#include <cstring>
+#include <map>
+
+namespace win {
+namespace {
+
+struct Icons {
+  std::map<HICON, QIcon> live;
+  HICON next = 0x2000;
+};
+Icons& icons() {
+  static Icons i;
+  return i;
+}
+
+void DrawFader(QPainter& p, int x, int top, int bottom, int knobY, int scale) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  p.drawRect(x - scale, top, 2 * scale, bottom - top);
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(QColor(192, 192, 192));
+  p.drawRect(x - 3 * scale, knobY - 2 * scale, 6 * scale, 4 * scale);
+  p.setPen(QPen(QColor(96, 96, 96), 1));
+  p.drawLine(x - 2 * scale, knobY, x + 2 * scale, knobY);
+}
+
+QPixmap DrawMainIcon(int size) {
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 32.0, size / 32.0);
+  const int s = 1;
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(QColor(0, 0, 128));
+  p.drawRoundedRect(QRectF(0.5, 0.5, 31, 31), 3, 3);
+  const int knobs[] = {20 * s, 10 * s, 16 * s};
+  for (int i = 0; i < 3; ++i) DrawFader(p, (8 + 8 * i) * s, 4 * s, 28 * s, knobs[i], s);
+  return pm;
+}
+
+QPixmap DrawMixerIcon(int size) {
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 32.0, size / 32.0);
+  const int s = 1;
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(QColor(192, 192, 192));
+  p.drawRect(QRectF(0.5, 0.5, 31, 31));
+  DrawFader(p, 7 * s, 4 * s, 28 * s, 18 * s, s);
+  DrawFader(p, 16 * s, 4 * s, 28 * s, 12 * s, s);
+  // A level meter: green lamps, an orange and a red one at the top.
+  for (int lamp = 0; lamp < 6; ++lamp) {
+    QColor c = lamp == 5 ? QColor(255, 0, 0) : lamp == 4 ? QColor(255, 160, 0) : QColor(0, 220, 0);
+    p.setBrush(c);
+    p.drawRect(23 * s, (26 - 4 * lamp) * s - 2 * s, 6 * s, 3 * s);
+  }
+  return pm;
+}
+
+}  // namespace
+
+HICON LoadIconA(HINSTANCE instance, const char* name) {
+  (void)instance;
+  if (name == nullptr) return 0;
+  host::EnsureUiThread();
+  QIcon icon;
+  for (int size : {16, 32, 64}) {
+    if (std::strcmp(name, "MAINICON") == 0) {
+      icon.addPixmap(DrawMainIcon(size));
+    } else if (std::strcmp(name, "MIXERICON") == 0) {
+      icon.addPixmap(DrawMixerIcon(size));
+    } else {
+      return 0;
+    }
+  }
+  HICON h = icons().next++;
+  icons().live[h] = icon;
+  return h;
+}
+
+BOOL DestroyIcon(HICON icon) { return icons().live.erase(icon) != 0 ? TRUE : FALSE; }
+
+namespace host {
+QIcon IconImage(HICON icon) {
+  auto it = icons().live.find(icon);
+  return it == icons().live.end() ? QIcon() : it->second;
+}
+}  // namespace host
+
+}  // namespace win
