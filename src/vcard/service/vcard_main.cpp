@@ -42,16 +42,16 @@ bool ParseInt(const std::string& text, long long low, long long high, long long&
   }
 }
 
-// Sends one request and reports a failure; the answer's result must be 0.
+// Sends one request and reports a failure: no service, or an answer other than 0 (refusal).
 bool Ask(vcard::RequestHeader request, const std::vector<std::uint8_t>& payload, vcard::Answer& answer,
-         const char* what) {
+         const std::string& refusal) {
   std::string error;
   if (!vcard::Request(request, payload, answer, &error)) {
     Fail(error);
     return false;
   }
   if (answer.result != 0) {
-    Fail(std::string(what) + " refused by the card service (error " + std::to_string(answer.result) + ")");
+    Fail(refusal);
     return false;
   }
   return true;
@@ -88,7 +88,7 @@ int Status(const std::vector<std::string>& args) {
   request.op = vcard::Op::Status;
   request.dw1 = args.empty() ? 0 : 1;
   vcard::Answer answer;
-  if (!Ask(request, {}, answer, "status")) return 1;
+  if (!Ask(request, {}, answer, "status refused")) return 1;
   std::cout << std::string(answer.payload.begin(), answer.payload.end());
   return 0;
 }
@@ -106,14 +106,15 @@ int Unplug(const std::vector<std::string>& args) {
   if (!ParseCard(args, request.device)) return Fail(kUsage);
   request.op = vcard::Op::DevNode;
   vcard::Answer answer;
-  if (!Ask(request, {}, answer, "unplug")) return 1;
+  const std::string absent = "card " + args[0] + " is not plugged in";
+  if (!Ask(request, {}, answer, absent)) return 1;
   const win::DWORD devnode = answer.value;
   if (!win::host::BroadcastDeviceChange(win::DBT_DEVICEQUERYREMOVE, devnode)) {
     win::host::BroadcastDeviceChange(win::DBT_DEVICEQUERYREMOVEFAILED, devnode);
     return Fail("a program refused the removal of card " + args[0]);
   }
   request.op = vcard::Op::Unplug;
-  if (!Ask(request, {}, answer, "unplug")) return 1;
+  if (!Ask(request, {}, answer, absent)) return 1;
   win::host::BroadcastDeviceChange(win::DBT_DEVICEREMOVECOMPLETE, devnode);
   return 0;
 }
@@ -123,9 +124,9 @@ int Plug(const std::vector<std::string>& args) {
   if (!ParseCard(args, request.device)) return Fail(kUsage);
   request.op = vcard::Op::Plug;
   vcard::Answer answer;
-  if (!Ask(request, {}, answer, "plug")) return 1;
+  if (!Ask(request, {}, answer, "card " + args[0] + " is plugged in already")) return 1;
   request.op = vcard::Op::DevNode;
-  if (!Ask(request, {}, answer, "plug")) return 1;
+  if (!Ask(request, {}, answer, "card " + args[0] + " did not come up")) return 1;
   win::host::BroadcastDeviceChange(win::DBT_DEVICEARRIVAL, answer.value);
   return 0;
 }
@@ -143,7 +144,7 @@ int SetState(const std::vector<std::string>& args) {
   vcard::RequestHeader request;
   request.op = vcard::Op::SetStates;
   vcard::Answer answer;
-  return Ask(request, payload, answer, "set-state") ? 0 : 1;
+  return Ask(request, payload, answer, "set-state refused") ? 0 : 1;
 }
 
 int Busy(const std::vector<std::string>& args) {
@@ -152,7 +153,7 @@ int Busy(const std::vector<std::string>& args) {
   request.op = vcard::Op::SetBusy;
   request.dw1 = args[0] == "on";
   vcard::Answer answer;
-  return Ask(request, {}, answer, "busy") ? 0 : 1;
+  return Ask(request, {}, answer, "busy refused") ? 0 : 1;
 }
 
 }  // namespace
