@@ -70,7 +70,7 @@ bool Load() {
   if (!fault.empty()) {
     damage = file + ", " + fault;
     if (damage != reportedDamage) {
-      std::fprintf(stderr, "zelto host: registry file %s is damaged and left as it is\n", damage.c_str());
+      std::fprintf(stderr, "zelto host: the registry file is damaged and left as it is: %s\n", damage.c_str());
       reportedDamage = damage;
     }
     return false;
