@@ -32,7 +32,7 @@ void TObject::Free() {
 TComponent::TComponent(TComponent* owner) {
   if (owner != nullptr) {
     owner->InsertComponent(this);
-    if (owner->Loading()) state_ |= csLoading;
+    if (owner->loadingRoot_) state_ |= csLoading;
   }
 }
 
@@ -126,6 +126,7 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
 }
 
 void TComponent::SetLoadingState(bool loading) {
+  loadingRoot_ = loading;
   if (loading) {
     state_ |= csLoading;
   } else {
@@ -134,6 +135,7 @@ void TComponent::SetLoadingState(bool loading) {
 }
 
 void TComponent::LoadedOwned() {
+  loadingRoot_ = false;
   // A Loaded override may create further components; visit a copy of the list as it stands.
   auto list = components_;
   for (TComponent* c : list) {

@@ -30,8 +30,8 @@ enum TOperation { opInsert, opRemove };
 
 class TComponent : public TObject {
  public:
-  // Joins the owner's list at its end. A component created while its owner form is loading is
-  // loading too, until the form ends loading.
+  // Joins the owner's list at its end. A component that a loading form owns directly is loading
+  // too, until the form ends loading (the components those create are not).
   explicit TComponent(TComponent* owner);
   ~TComponent() override;
   const char* ClassName() const override { return "TComponent"; }
@@ -82,6 +82,7 @@ class TComponent : public TObject {
   std::vector<TComponent*> components_;
   std::vector<TComponent*> freeNotifies_;
   TComponentState state_ = 0;
+  bool loadingRoot_ = false;  // the form whose description is being loaded
 };
 
 }  // namespace forms

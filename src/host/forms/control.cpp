@@ -340,9 +340,18 @@ void TControl::ReplacePeer(QWidget* peer) {
 
 bool TControl::PeerEvent(QEvent* event) {
   switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+      // A disabled control gets no mouse input at all.
+      if (!enabled_) return true;
+      break;
+    default: break;
+  }
+  switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);
-      if (!enabled_) return true;
       TMouseButton b = ButtonOf(e->button());
       if (b == mbLeft && (controlStyle_ & csClickEvents) != 0) clicked_ = true;
       QPoint p = e->position().toPoint();
@@ -351,7 +360,6 @@ bool TControl::PeerEvent(QEvent* event) {
     }
     case QEvent::MouseButtonDblClick: {
       auto* e = static_cast<QMouseEvent*>(event);
-      if (!enabled_) return true;
       TMouseButton b = ButtonOf(e->button());
       QPoint p = e->position().toPoint();
       TShiftState shift = host::ShiftOf(e->modifiers(), e->buttons());

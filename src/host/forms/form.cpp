@@ -4,7 +4,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMoveEvent>
-#include <QResizeEvent>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
 
@@ -229,7 +228,8 @@ void TCustomForm::SyncWindowGeometry() {
 
 void TCustomForm::UserResized(int clientWidth, int clientHeight) {
   FrameMetrics f = FrameMetricsOf(borderStyle_);
-  if (clientWidth != ClientWidth() || clientHeight != ClientHeight()) {
+  if (Sizeable(borderStyle_) && windowState_ == wsNormal &&
+      (clientWidth != ClientWidth() || clientHeight != ClientHeight())) {
     SetBounds(Left(), Top(), clientWidth + 2 * f.border, clientHeight + 2 * f.border + f.caption);
   }
   // A size the limits refused: put the window back to the size the form kept.
@@ -485,10 +485,9 @@ bool TCustomForm::PeerEvent(QEvent* event) {
       if (Visible()) win::SendMessageA(Handle(), win::WM_CLOSE, 0, 0);
       return true;
     case QEvent::Resize:
-      if (!adjustingPeer_ && Peer()->isVisible()) {
-        auto* e = static_cast<QResizeEvent*>(event);
-        UserResized(e->size().width(), e->size().height());
-      }
+      // Judged by the window's size now, not the event's: a late event of an earlier change
+      // by code must not undo a later one.
+      if (!adjustingPeer_ && Peer()->isVisible()) UserResized(Peer()->width(), Peer()->height());
       return false;
     case QEvent::Move:
       if (!adjustingPeer_ && Peer()->isVisible()) PeerMovedByUser();

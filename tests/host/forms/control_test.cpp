@@ -1,0 +1,184 @@
+// Controls: control order, alignment, inherited font and colour, input routing.
+#include "forms_fixture.h"
+
+namespace {
+
+using namespace forms;
+using forms::host::MouseAction;
+
+class Painted : public TGraphicControl {
+ public:
+  using TGraphicControl::TGraphicControl;
+  const char* ClassName() const override { return "TPainted"; }
+};
+
+class Box : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  const char* ClassName() const override { return "TBox"; }
+  int paints = 0;
+
+ protected:
+  void Paint() override { ++paints; }
+};
+
+class ControlTest : public zelto::test::FormsTest {};
+
+TEST_F(ControlTest, ControlOrderPutsNonWindowedFirstEachGroupInJoiningOrder) {
+  auto* f = new TForm(nullptr);
+  auto* w1 = new Box(f);
+  auto* g1 = new Painted(f);
+  auto* w2 = new Box(f);
+  auto* g2 = new Painted(f);
+  for (TControl* c : {static_cast<TControl*>(w1), static_cast<TControl*>(g1), static_cast<TControl*>(w2),
+                      static_cast<TControl*>(g2)}) {
+    c->SetParent(f);
+  }
+  std::vector<TControl*> order;
+  for (int i = 0; i < f->ControlCount(); ++i) order.push_back(f->Controls(i));
+  EXPECT_EQ(order, (std::vector<TControl*>{g1, g2, w1, w2}));
+  // Ownership order stays creation order.
+  EXPECT_EQ(f->Components(0), w1);
+  EXPECT_EQ(f->Components(1), g1);
+
+  g1->SetParent(nullptr);
+  g1->SetParent(f);  // joins again at the end of its group
+  EXPECT_EQ(f->Controls(1), g1);
+  w1->Free();
+  EXPECT_EQ(f->ControlCount(), 3);
+  EXPECT_EQ(f->ComponentCount(), 3);
+}
+
+TEST_F(ControlTest, ParentDestroysItsChildrenAlsoThoseItDoesNotOwn) {
+  auto* f = new TForm(nullptr);
+  auto* panel = new Box(f);
+  panel->SetParent(f);
+  auto* child = new Painted(f);
+  child->SetParent(panel);
+  panel->Free();
+  EXPECT_EQ(f->ComponentCount(), 0);
+}
+
+struct AlignCase {
+  const char* what;
+  std::vector<std::pair<TAlign, TRect>> children;  // align and bounds before the layout
+  std::vector<TRect> expected;
+};
+
+TEST_F(ControlTest, AlignmentGivesEachChildItsEdgeOfWhatIsLeft) {
+  // The form's client area is 200 x 100 in every case.
+  const AlignCase cases[] = {
+      {"top then client", {{alTop, Bounds(5, 5, 10, 20)}, {alClient, Bounds(0, 0, 1, 1)}},
+       {Bounds(0, 0, 200, 20), Bounds(0, 20, 200, 80)}},
+      {"bottom and top around client",
+       {{alBottom, Bounds(0, 0, 10, 30)}, {alClient, Bounds(0, 0, 1, 1)}, {alTop, Bounds(0, 0, 10, 10)}},
+       {Bounds(0, 70, 200, 30), Bounds(0, 10, 200, 60), Bounds(0, 0, 200, 10)}},
+      {"two tops by position", {{alTop, Bounds(0, 50, 10, 10)}, {alTop, Bounds(0, 5, 10, 15)}},
+       {Bounds(0, 15, 200, 10), Bounds(0, 0, 200, 15)}},
+      {"left and right take the height left",
+       {{alTop, Bounds(0, 0, 10, 10)}, {alLeft, Bounds(0, 0, 30, 5)}, {alRight, Bounds(0, 0, 40, 5)}},
+       {Bounds(0, 0, 200, 10), Bounds(0, 10, 30, 90), Bounds(160, 10, 40, 90)}},
+      {"none stays", {{alNone, Bounds(7, 8, 9, 10)}, {alClient, Bounds(0, 0, 1, 1)}},
+       {Bounds(7, 8, 9, 10), Bounds(0, 0, 200, 100)}},
+  };
+  for (const AlignCase& c : cases) {
+    auto* f = new TForm(nullptr);
+    f->SetBorderStyle(bsNone);
+    f->SetBounds(0, 0, 200, 100);
+    std::vector<TControl*> kids;
+    // As when a form is loaded: the children are in place before the first layout.
+    f->DisableAlign();
+    for (const auto& [align, bounds] : c.children) {
+      auto* k = new Box(f);
+      k->SetBoundsRect(bounds);
+      k->SetAlign(align);
+      k->SetParent(f);
+      kids.push_back(k);
+    }
+    f->EnableAlign();
+    for (size_t i = 0; i < kids.size(); ++i) EXPECT_EQ(kids[i]->BoundsRect(), c.expected[i]) << c.what << " #" << i;
+    f->Free();
+  }
+}
+
+TEST_F(ControlTest, AlignmentFollowsVisibilityAndParentSize) {
+  auto* f = new TForm(nullptr);
+  f->SetBorderStyle(bsNone);
+  f->SetBounds(0, 0, 200, 100);
+  auto* bottom = new Box(f);
+  bottom->SetHeight(30);
+  bottom->SetAlign(alBottom);
+  bottom->SetParent(f);
+  auto* main = new Box(f);
+  main->SetAlign(alClient);
+  main->SetParent(f);
+  EXPECT_EQ(main->BoundsRect(), Bounds(0, 0, 200, 70));
+  bottom->Hide();
+  EXPECT_EQ(main->BoundsRect(), Bounds(0, 0, 200, 100));
+  bottom->Show();
+  f->SetHeight(150);
+  EXPECT_EQ(bottom->BoundsRect(), Bounds(0, 120, 200, 30));
+  EXPECT_EQ(main->BoundsRect(), Bounds(0, 0, 200, 120));
+}
+
+TEST_F(ControlTest, FontAndColourFollowTheParentUntilSetOwn) {
+  auto* f = new TForm(nullptr);
+  f->Font()->SetName("Arial");
+  f->Font()->SetHeight(-13);
+  auto* child = new Painted(f);
+  child->SetParentColor(true);
+  child->SetParent(f);
+  EXPECT_EQ(child->Font()->Name(), "Arial");
+  EXPECT_EQ(child->Color(), clBtnFace);
+  f->Font()->SetStyle(fsBold);
+  f->SetColor(clRed);
+  EXPECT_EQ(child->Font()->Style(), fsBold);
+  EXPECT_EQ(child->Color(), clRed);
+  child->Font()->SetHeight(-20);
+  EXPECT_FALSE(child->ParentFont());
+  f->Font()->SetName("Symbol");
+  EXPECT_EQ(child->Font()->Name(), "Arial");
+}
+
+TEST_F(ControlTest, ClickNeedsPressAndReleaseInside) {
+  auto* f = new TForm(nullptr);
+  auto* c = new Painted(f);
+  c->SetBounds(0, 0, 20, 20);
+  c->SetParent(f);
+  std::vector<std::string> log;
+  c->OnClick = [&](TObject*) { log.push_back("click"); };
+  c->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+    log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+  };
+  c->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { log.push_back("up"); };
+  c->OnDblClick = [&](TObject*) { log.push_back("dblclick"); };
+  forms::host::SimulateMouse(c, MouseAction::Press, mbLeft, 3, 4);
+  forms::host::SimulateMouse(c, MouseAction::Release, mbLeft, 3, 4);
+  forms::host::SimulateMouse(c, MouseAction::Press, mbLeft, 3, 4);
+  forms::host::SimulateMouse(c, MouseAction::Release, mbLeft, 30, 4);  // outside: no click
+  forms::host::SimulateMouse(c, MouseAction::DoubleClick, mbLeft, 3, 4);
+  forms::host::SimulateMouse(c, MouseAction::Release, mbLeft, 3, 4);
+  EXPECT_EQ(log, (std::vector<std::string>{"down 3,4", "click", "up", "down 3,4", "up", "dblclick", "down 3,4", "up"}));
+  log.clear();
+  c->SetEnabled(false);
+  forms::host::SimulateClick(c);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ControlTest, InvalidateRepaintsOnlyThatControl) {
+  auto* f = new TForm(nullptr);
+  auto* a = new Box(f);
+  auto* b = new Box(f);
+  a->SetBounds(0, 0, 20, 20);
+  b->SetBounds(30, 0, 20, 20);
+  a->SetParent(f);
+  b->SetParent(f);
+  f->Show();
+  win::host::ProcessPendingMessages();
+  int before = b->paints;
+  a->Repaint();
+  EXPECT_GT(a->paints, 0);
+  EXPECT_EQ(b->paints, before);
+}
+
+}  // namespace
