@@ -1,0 +1,204 @@
+// Notification icons: the host's list of icons and their presentation (tray, own window, none).
+#include "host/win/gui/notifyicon.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "host/win/gui/notifyarea_window.h"
+
+namespace win {
+namespace {
+
+struct Icon {
+  host::NotifyIconInfo info;
+  std::unique_ptr<QSystemTrayIcon> tray;  // NotifyArea::Tray only
+};
+
+struct Registry {
+  std::vector<std::unique_ptr<Icon>> icons;
+  std::optional<host::NotifyArea> area;
+  std::unique_ptr<host::NotifyAreaStrip> strip;
+};
+Registry& registry() {
+  // Never destroyed: its Qt objects must not outlive the Qt application in static destruction.
+  static Registry* r = new Registry;
+  return *r;
+}
+
+host::NotifyArea ChooseArea() {
+  QString platform = QGuiApplication::platformName();
+  if (platform == "offscreen" || platform == "minimal") return host::NotifyArea::Headless;
+  return QSystemTrayIcon::isSystemTrayAvailable() ? host::NotifyArea::Tray : host::NotifyArea::Window;
+}
+
+host::NotifyArea Area() {
+  Registry& r = registry();
+  if (!r.area) r.area = ChooseArea();
+  return *r.area;
+}
+
+Icon* Find(HWND window, UINT id) {
+  for (auto& icon : registry().icons) {
+    if (icon->info.window == window && icon->info.id == id) return icon.get();
+  }
+  return nullptr;
+}
+
+// Icons of destroyed windows go, as the shell drops them when it next looks at them.
+void DropOrphans() {
+  auto& icons = registry().icons;
+  std::erase_if(icons, [](const std::unique_ptr<Icon>& icon) { return !IsWindow(icon->info.window); });
+}
+
+QIcon PictureOf(HICON handle) {
+  QIcon picture = host::IconImage(handle);
+  if (!picture.isNull()) return picture;
+  // A tray entry needs some picture; an icon added without one shows an empty square.
+  QPixmap blank(16, 16);
+  blank.fill(Qt::transparent);
+  return QIcon(blank);
+}
+
+void PostSequence(const host::NotifyIconInfo& info, std::initializer_list<UINT> messages) {
+  for (UINT m : messages) host::PostIconMouseMessage(info.window, info.id, m);
+}
+
+// The desktop's tray reports gestures, not single button events; each becomes the message
+// sequence that the original shell posts for it.
+void ConnectTray(Icon& icon) {
+  HWND window = icon.info.window;
+  UINT id = icon.info.id;
+  QObject::connect(icon.tray.get(), &QSystemTrayIcon::activated, [window, id](QSystemTrayIcon::ActivationReason why) {
+    switch (why) {
+      case QSystemTrayIcon::Trigger: host::SendIconGesture(window, id, host::IconGesture::Click); break;
+      case QSystemTrayIcon::DoubleClick:
+        // The first click of the two has come as a Trigger already.
+        if (Icon* i = Find(window, id)) PostSequence(i->info, {WM_LBUTTONDBLCLK, WM_LBUTTONUP});
+        break;
+      case QSystemTrayIcon::Context: host::SendIconGesture(window, id, host::IconGesture::RightClick); break;
+      case QSystemTrayIcon::MiddleClick: host::SendIconGesture(window, id, host::IconGesture::MiddleClick); break;
+      default: break;
+    }
+  });
+}
+
+// Brings every icon's picture up to date with the list and the chosen area.
+void Present() {
+  Registry& r = registry();
+  host::NotifyArea area = Area();
+  std::vector<host::NotifyIconInfo> stripIcons;
+  for (auto& icon : r.icons) {
+    if (area != host::NotifyArea::Tray) {
+      icon->tray.reset();
+      stripIcons.push_back(icon->info);
+      continue;
+    }
+    if (!icon->tray) {
+      icon->tray = std::make_unique<QSystemTrayIcon>();
+      ConnectTray(*icon);
+    }
+    icon->tray->setIcon(PictureOf(icon->info.icon));
+    icon->tray->setToolTip(QString::fromStdString(icon->info.tip));
+    icon->tray->show();
+  }
+  if (area == host::NotifyArea::Window && !stripIcons.empty()) {
+    if (!r.strip) r.strip = std::make_unique<host::NotifyAreaStrip>();
+    r.strip->SetIcons(std::move(stripIcons));
+  } else {
+    r.strip.reset();
+  }
+}
+
+// The parts of the record that uFlags names.
+void Apply(host::NotifyIconInfo& info, const NOTIFYICONDATAA& data) {
+  if (data.uFlags & NIF_MESSAGE) info.callbackMessage = data.uCallbackMessage;
+  if (data.uFlags & NIF_ICON) info.icon = data.hIcon;
+  // The tip need not be terminated when it fills the field: never read past it.
+  if (data.uFlags & NIF_TIP) info.tip.assign(data.szTip, strnlen(data.szTip, sizeof(data.szTip)));
+}
+
+}  // namespace
+
+BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
+  host::EnsureUiThread();
+  if (data == nullptr) return FALSE;
+  if (data->cbSize != kNotifyIconDataSize95 && data->cbSize != sizeof(NOTIFYICONDATAA)) return FALSE;
+  DropOrphans();
+  Registry& r = registry();
+  Icon* icon = Find(data->hWnd, data->uID);
+  switch (message) {
+    case NIM_ADD: {
+      if (icon != nullptr || !IsWindow(data->hWnd)) return FALSE;
+      auto added = std::make_unique<Icon>();
+      added->info = {data->hWnd, data->uID, 0, 0, {}};
+      Apply(added->info, *data);
+      r.icons.push_back(std::move(added));
+      break;
+    }
+    case NIM_MODIFY:
+      if (icon == nullptr) return FALSE;
+      Apply(icon->info, *data);
+      break;
+    case NIM_DELETE:
+      if (icon == nullptr) return FALSE;
+      std::erase_if(r.icons, [icon](const std::unique_ptr<Icon>& i) { return i.get() == icon; });
+      break;
+    default: return FALSE;
+  }
+  Present();
+  return TRUE;
+}
+
+namespace host {
+
+std::vector<NotifyIconInfo> NotifyIcons() {
+  DropOrphans();
+  std::vector<NotifyIconInfo> out;
+  for (const auto& icon : registry().icons) out.push_back(icon->info);
+  return out;
+}
+
+NotifyArea CurrentNotifyArea() { return Area(); }
+
+void SetNotifyArea(NotifyArea area) {
+  registry().area = area;
+  Present();
+}
+
+bool PostIconMouseMessage(HWND window, UINT id, UINT mouseMessage) {
+  Icon* icon = Find(window, id);
+  if (icon == nullptr || !IsWindow(window)) return false;
+  // Without NIF_MESSAGE the icon reports nothing, as on the original shell.
+  if (icon->info.callbackMessage != 0) {
+    PostMessageA(window, icon->info.callbackMessage, id, static_cast<LPARAM>(mouseMessage));
+  }
+  return true;
+}
+
+bool SendIconGesture(HWND window, UINT id, IconGesture gesture) {
+  Icon* icon = Find(window, id);
+  if (icon == nullptr || !IsWindow(window)) return false;
+  switch (gesture) {
+    case IconGesture::Click: PostSequence(icon->info, {WM_LBUTTONDOWN, WM_LBUTTONUP}); break;
+    case IconGesture::DoubleClick:
+      PostSequence(icon->info, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP});
+      break;
+    case IconGesture::RightClick: PostSequence(icon->info, {WM_RBUTTONDOWN, WM_RBUTTONUP}); break;
+    case IconGesture::RightDoubleClick:
+      PostSequence(icon->info, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_RBUTTONUP});
+      break;
+    case IconGesture::MiddleClick: PostSequence(icon->info, {WM_MBUTTONDOWN, WM_MBUTTONUP}); break;
+    case IconGesture::Move: PostSequence(icon->info, {WM_MOUSEMOVE}); break;
+  }
+  return true;
+}
+
+QWidget* NotifyAreaWindow() { return registry().strip.get(); }
+
+}  // namespace host
+}  // namespace win
