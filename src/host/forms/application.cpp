@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "host/forms/host.h"
+#include "host/forms/services.h"
 #include "host/win/gui/messagebox.h"
 
 namespace forms {
@@ -30,7 +31,10 @@ TApplication::TApplication() : TComponent(nullptr) {
 
 TApplication::~TApplication() { win::host::SetExceptionReporter(nullptr); }
 
-void TApplication::Initialize() { win::host::EnsureUiThread(); }
+void TApplication::Initialize() {
+  win::host::EnsureUiThread();
+  host::StartProcessServices();
+}
 
 void TApplication::Run() {
   if (mainForm_ == nullptr) return;
