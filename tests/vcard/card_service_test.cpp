@@ -182,9 +182,26 @@ TEST(CardStateTest, FileFormKeepsEveryValue) {
   for (std::size_t i = 0; i < state.config.size(); ++i) state.config[i] = static_cast<std::uint8_t>(i);
   state.states = {{-27, -3, 1, 0, 0}};
   state.busy = true;
+  state.installedCards = 4;
   std::optional<ServiceState> back = ParseState(SerializeState(state));
   ASSERT_TRUE(back);
   EXPECT_EQ(SerializeState(*back), SerializeState(state));
+}
+
+TEST(CardStateTest, InstallationWithOtherCardCountKeepsTheCardsThatStay) {
+  ServiceState state = DefaultState(3);
+  state.cards[0].inputGain[0] = 1;
+  state.cards[1].present = false;  // unplugged
+  state.cards[3].inputGain[0] = 2;  // left from an earlier installation of four
+  SetInstalledCards(state, 4);
+  EXPECT_EQ(state.cards[0].inputGain[0], 1);
+  EXPECT_FALSE(state.cards[1].present);
+  EXPECT_TRUE(state.cards[3].present);
+  EXPECT_EQ(state.cards[3].inputGain[0], DefaultCard(3).inputGain[0]);
+  SetInstalledCards(state, 1);
+  EXPECT_TRUE(state.cards[0].present);
+  EXPECT_FALSE(state.cards[2].present);
+  EXPECT_FALSE(state.cards[3].present);
 }
 
 TEST(CardStateTest, DamagedFilesAreRefused) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "host/win/broadcast.h"
+#include "host/win/files.h"
 #include "vcard/card_host.h"
 #include "vcard/protocol/card_contract.h"
 #include "vcard/protocol/wire.h"
@@ -74,6 +75,27 @@ TEST_F(ServiceLifecycleTest, DeadServiceAnswersErrorsAtOnce) {
   EXPECT_EQ(waveInGetNumDevs(), 0u);
   EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
   EXPECT_NE(Vcard({"status"}), 0);
+}
+
+TEST_F(ServiceLifecycleTest, HoldsTheDriverFilesWhileRunning) {
+  EXPECT_FALSE(DeleteFileA("C:\\WINDOWS\\SYSTEM\\Zelto.VXD"));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  StopService();
+  EXPECT_TRUE(DeleteFileA("C:\\WINDOWS\\SYSTEM\\Zelto.VXD"));
+}
+
+TEST_F(ServiceLifecycleTest, StatusCountsRequestsByKind) {
+  HWAVEIN in = OpenIn("Zelto Analog Record 1-2");
+  ASSERT_EQ(waveInMessage(in, WIDM_SET_INPUT_GAIN, 1, 0), MMSYSERR_NOERROR);
+  ASSERT_EQ(waveInMessage(in, WIDM_SET_INPUT_GAIN, 2, 0), MMSYSERR_NOERROR);
+  ASSERT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+  std::string status;
+  ASSERT_EQ(Vcard({"status", "--json"}, &status), 0);
+  const std::string received = status.substr(status.find("\"received\""));
+  EXPECT_NE(received.find("\"WIDM_SET_INPUT_GAIN\":2"), std::string::npos) << received;
+  EXPECT_NE(received.find("\"open\":1"), std::string::npos) << received;
+  EXPECT_NE(received.find("\"close\":1"), std::string::npos) << received;
+  EXPECT_NE(status.find("\"inputGain\":[2,0,"), std::string::npos);
 }
 
 struct Broadcast {
@@ -222,6 +244,18 @@ TEST_F(ServiceLifecycleTest, NonsenseOnTheWireIsRefused) {
   Answer answer;
   EXPECT_TRUE(client.Call(RequestHeader{}, {}, answer));
   EXPECT_EQ(answer.value, 2u);
+}
+
+TEST_F(CardHost, StartAndStopInTheBackground) {
+  Install(1);
+  ASSERT_EQ(Vcard({"start"}), 0);
+  EXPECT_EQ(Vcard({"start"}), 0);  // running already
+  EXPECT_NE(Vcard({"serve"}), 0);  // one service per host folder
+  std::string status;
+  ASSERT_EQ(Vcard({"status"}, &status), 0);
+  EXPECT_NE(status.find("card 1:"), std::string::npos);
+  ASSERT_EQ(Vcard({"stop"}), 0);
+  EXPECT_NE(Vcard({"status"}), 0);
 }
 
 }  // namespace

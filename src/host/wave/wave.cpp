@@ -47,7 +47,8 @@ std::optional<int> WaveKeyOrder(const std::string& key) {
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   if (lower.compare(0, 4, "wave") != 0) return std::nullopt;
   if (lower.size() == 4) return 0;
-  if (lower.size() > 6 || !std::all_of(lower.begin() + 4, lower.end(), ::isdigit)) return std::nullopt;
+  auto digit = [](unsigned char c) { return std::isdigit(c) != 0; };
+  if (lower.size() > 6 || !std::all_of(lower.begin() + 4, lower.end(), digit)) return std::nullopt;
   return std::stoi(lower.substr(4));
 }
 

@@ -48,6 +48,7 @@ CardState DefaultCard(int slot) {
 
 ServiceState DefaultState(int presentCards) {
   ServiceState state;
+  state.installedCards = presentCards;
   for (int slot = 0; slot < kMaxCards; ++slot) {
     state.cards[slot] = DefaultCard(slot);
     state.cards[slot].present = slot < presentCards;
@@ -60,10 +61,23 @@ ServiceState DefaultState(int presentCards) {
   return state;
 }
 
+void SetInstalledCards(ServiceState& state, int cards) {
+  for (int slot = 0; slot < kMaxCards; ++slot) {
+    if (slot >= cards) {
+      state.cards[slot].present = false;
+    } else if (slot >= state.installedCards) {
+      state.cards[slot] = DefaultCard(slot);
+      state.cards[slot].present = true;
+    }
+  }
+  state.installedCards = cards;
+}
+
 std::string SerializeState(const ServiceState& state) {
   std::ostringstream out;
   out << "vcard-state 1\n";
   out << "busy " << (state.busy ? 1 : 0) << '\n';
+  out << "installed " << state.installedCards << '\n';
   if (state.states) {
     out << "states";
     for (std::int32_t value : *state.states) out << ' ' << value;
@@ -104,6 +118,10 @@ std::optional<ServiceState> ParseState(const std::string& text) {
       int busy;
       if (!(in >> busy)) return std::nullopt;
       state.busy = busy != 0;
+    } else if (word == "installed") {
+      if (!(in >> state.installedCards) || state.installedCards < 0 || state.installedCards > kMaxCards) {
+        return std::nullopt;
+      }
     } else if (word == "states") {
       std::array<std::int32_t, kStateRecordWords> states;
       for (auto& value : states) {

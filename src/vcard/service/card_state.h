@@ -30,10 +30,14 @@ struct ServiceState {
   // The states that getstates answers, as set with `vcard set-state`; without them: ready.
   std::optional<std::array<std::int32_t, kStateRecordWords>> states;
   bool busy = false;  // not reconfigurable while busy
+  int installedCards = 0;  // as the installation last said; unplugging does not change it
 };
 
 // A fresh installation with cards 0 .. count-1 present.
 ServiceState DefaultState(int presentCards);
+// Follows an installation that now has another number of cards: cards beyond it are gone, cards
+// new to it come up fresh and present; cards that stay keep their values, unplugged or not.
+void SetInstalledCards(ServiceState& state, int cards);
 CardState DefaultCard(int slot);
 
 std::string SerializeState(const ServiceState& state);

@@ -15,15 +15,19 @@
 namespace vcard {
 
 ServiceState LoadServiceState(std::string* warning) {
+  const int cards = std::clamp(static_cast<int>(win::GetPrivateProfileIntA("Zelto", "Cards", 1, "system.ini")), 1,
+                               kMaxCards);
   std::ifstream file(StateFilePath(), std::ios::binary);
   if (file) {
     std::ostringstream text;
     text << file.rdbuf();
-    if (auto state = ParseState(text.str())) return *state;
+    if (std::optional<ServiceState> state = ParseState(text.str())) {
+      if (state->installedCards != cards) SetInstalledCards(*state, cards);
+      return *state;
+    }
     *warning = "the card state file " + StateFilePath().string() + " is damaged; starting from a fresh state";
   }
-  int cards = static_cast<int>(win::GetPrivateProfileIntA("Zelto", "Cards", 1, "system.ini"));
-  return DefaultState(std::clamp(cards, 1, kMaxCards));
+  return DefaultState(cards);
 }
 
 bool SaveServiceState(const ServiceState& state) {

@@ -6,7 +6,7 @@
 
 namespace vcard {
 
-// The state kept in the host folder, or a fresh one with as many cards as the installation's
+// The state kept in the host folder, or a fresh one, with as many cards as the installation's
 // system.ini names ([Zelto] Cards, 1 when missing). A damaged state file is reported through
 // *warning and replaced by a fresh state.
 ServiceState LoadServiceState(std::string* warning);
