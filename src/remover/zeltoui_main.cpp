@@ -1,2 +1,4 @@
-// Placeholder entry point.
-int main() { return 0; }
+// The driver remover zeltoui.
+#include "remover/program_start.h"
+
+int main() { return remover::RunRemover(); }
