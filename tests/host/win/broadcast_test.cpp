@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -130,12 +131,12 @@ TEST_F(BroadcastTest, OnlyAQueryCanBeRefused) {
 }
 
 TEST_F(BroadcastTest, TheSendersOwnListenerIsLeftOut) {
-  int calls = 0;
+  ListenerProcess other(Behaviour::Agree);  // forked before this process has a listener thread
+  std::atomic<int> calls = 0;
   BroadcastListener own([&](WPARAM, const DEV_BROADCAST_DEVNODE&) {
     ++calls;
     return true;
   });
-  ListenerProcess other(Behaviour::Agree);
   EXPECT_TRUE(BroadcastDeviceChange(DBT_DEVICEQUERYREMOVE, 7));
   other.Received();
   EXPECT_EQ(calls, 0);
