@@ -114,6 +114,10 @@ QJsonObject Drag(const QJsonObject& request) {
   int dx = IntOf(request, "dx", 0);
   int dy = IntOf(request, "dy", 0);
   RequireReachable(control);
+  // A control that takes the mouse in a part beside it (a fader's knob) drags that part itself.
+  bool taken = false;
+  win::host::Guarded([&] { taken = control->AutomationSet("drag", std::to_string(dy)); });
+  if (taken) return Ok();
   SimulateMouse(control, MouseAction::Press, mbLeft, x, y);
   // In steps, as a hand moves, so a control that follows the mouse sees the way in between.
   constexpr int kSteps = 4;
