@@ -1,6 +1,7 @@
 // The fader: knob placement, relative position, notification on every application, dragging,
 // layout at the end of loading or at the first paint, and the range error.
 #include "controls/slider.h"
+#include "host/forms/automation.h"
 #include "controls_fixture.h"
 
 namespace {
@@ -137,11 +138,27 @@ TEST_F(SliderTest, OnlyAHeldKnobDrags) {
   EXPECT_EQ(fader->Position(), 16384);
 }
 
-TEST_F(SliderTest, AutomationDragsTheKnob) {
+TEST_F(SliderTest, AutomationChannelDragsTheKnob) {
   DescribedFader();
-  changes.clear();
-  EXPECT_TRUE(fader->AutomationSet("drag", "-50"));
-  EXPECT_EQ(changes, std::vector<int>{16384});
+  fader->Owner()->SetName("frmFaders");
+  fader->SetName("Slider1");
+  static_cast<TForm*>(fader->Owner())->Show();
+  struct Case {
+    int dy;
+    int position;
+  } cases[] = {
+      {-50, 16384},  // four moves of a hand: 12, 13, 12 and 13 pixels
+      {-100, 32767},  // stops at the top end
+      {30, 22937},   // back down from the top: round(32767 * 0.7)
+  };
+  for (const Case& c : cases) {
+    changes.clear();
+    const QByteArray request = QByteArray("{\"op\":\"drag\",\"window\":\"frmFaders\",\"control\":\"Slider1\",\"dy\":") +
+                               QByteArray::number(c.dy) + "}";
+    EXPECT_TRUE(host::HandleAutomationRequest(request).value("ok").toBool()) << c.dy;
+    EXPECT_EQ(changes.size(), 4u) << c.dy;
+    EXPECT_EQ(fader->Position(), c.position) << c.dy;
+  }
   EXPECT_FALSE(fader->AutomationSet("drag", "up"));
 }
 
