@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/forms/application.h"
-#include "host/win/gui/gui.h"
+#include "host/forms/forms.h"
 #include "host/forms/host.h"
 #include "support/temp_host.h"
 
