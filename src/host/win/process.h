@@ -21,11 +21,14 @@ constexpr HINSTANCE SE_ERR_ACCESSDENIED = 5;
 constexpr HINSTANCE SE_ERR_NOASSOC = 31;
 constexpr DWORD ERROR_BAD_FORMAT = 11;  // the file is not a program
 
-// Starts a program: "rundll.exe" (any case) is the host's DLL runner, other names are host
-// programs in the host's program folder, then files looked up in the Windows and system
-// directories. The parameter string is split into arguments as the DLL runner expects (the whole
-// string as one argument for rundll). Answers a value above 32 when the process started, 32 or
-// less (ERROR_FILE_NOT_FOUND, SE_ERR_ACCESSDENIED...) when not. The host reaps every child it
+// Starts a program: "rundll.exe" (any case) is the host's DLL runner, which gets the whole
+// parameter string as its one argument; other names are host programs in the host's program
+// folder (name without ".exe", any case), then files of the Windows and system directories (or a
+// Windows path), which get the parameters split at blanks outside double quotes. Only the verb
+// "open" (or none) is known; the directory, when given, is a Windows path and becomes the working
+// folder. Answers a value above 32 when the process started, 32 or less when not:
+// SE_ERR_FNF, SE_ERR_PNF (no such directory), SE_ERR_ACCESSDENIED (no execute bit),
+// ERROR_BAD_FORMAT (not a program), SE_ERR_NOASSOC (another verb). The host reaps every child it
 // started, so no zombie is left.
 HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
                         const char* directory, int show);
