@@ -89,7 +89,8 @@ class FileInUseLock {
 
 // Replaces a file atomically: writes a temporary file beside it, fsyncs, renames over it. Fails
 // (false, errno-like Windows code in *error) without touching the old file when the target is
-// read-only, the folder is not writable or the disk is full.
+// read-only, the folder is not writable (its owner-write bit is off, checked here because root
+// may write anyway) or the disk is full.
 bool WriteFileAtomically(const std::filesystem::path& hostPath, std::string_view bytes, DWORD* error = nullptr);
 
 // Windows-1252 <-> UTF-8. Characters with no Windows-1252 form become '?'.

@@ -13,7 +13,6 @@ DWORD ErrorFromErrno(int err);
 
 // Names compare without regard to case the way Windows compares them: ASCII letters and the
 // letters of Windows-1252 (umlauts, accented letters) fold; anything else must match exactly.
-std::string FoldCase(std::string_view utf8);
 bool EqualNoCase(std::string_view a, std::string_view b);
 // Orders names without regard to case, ties broken by their bytes.
 bool LessNoCase(std::string_view a, std::string_view b);

@@ -152,27 +152,6 @@ std::string Utf8ToCp1252(std::string_view text) {
 
 namespace detail {
 
-std::string FoldCase(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    unsigned char byte = static_cast<unsigned char>(utf8[i]);
-    if (byte < 0x80) {
-      out += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte);
-      ++i;
-      continue;
-    }
-    std::size_t start = i;
-    char32_t cp = DecodeUtf8(utf8, i);
-    if (cp == kInvalid) {
-      out += utf8[start];
-    } else {
-      AppendUtf8(out, Fold(cp));
-    }
-  }
-  return out;
-}
-
 bool EqualNoCase(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   // Plain ASCII is by far the common case; leave it without decoding.

@@ -101,7 +101,7 @@ void AppendValue(std::string& out, const Value& value) {
 }
 
 void AppendKey(std::string& out, const Key& key, const std::string& path, bool isRoot) {
-  if (!isRoot || !key.values.empty()) {
+  if (!isRoot || !key.values.empty() || !key.deletable) {
     out += "[" + path + "]\r\n";
     if (!key.deletable) out.append(kNotDeletable).append("\r\n");
     for (const Value& value : key.values) AppendValue(out, value);

@@ -15,6 +15,11 @@ std::string WithoutRoot(std::string_view key) {
 
 std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
+// A relative path starts at the current key when one is open, else at the root.
+HKEY BaseKey(const TRegistry& reg, std::string_view key) {
+  return IsRelative(key) && reg.CurrentKey() ? reg.CurrentKey() : reg.RootKey();
+}
+
 }  // namespace
 
 TRegistry::TRegistry() : root_(HKEY_CURRENT_USER) {}
@@ -24,11 +29,6 @@ TRegistry::~TRegistry() { CloseKey(); }
 void TRegistry::SetRootKey(HKEY root) {
   CloseKey();
   root_ = root;
-}
-
-// A relative path starts at the current key when one is open, else at the root.
-static HKEY BaseKey(const TRegistry& reg, std::string_view key) {
-  return IsRelative(key) && reg.CurrentKey() ? reg.CurrentKey() : reg.RootKey();
 }
 
 bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
