@@ -1,2 +1,4 @@
-// Placeholder entry point.
-int main() { return 0; }
+// The mixer manager. It reads no command line.
+#include "shell/program.h"
+
+int main() { return shell::RunMixerManager(); }

@@ -1,0 +1,148 @@
+#include "shell/mix_control_wnd.h"
+
+#include "card/card_tables.h"
+#include "host/win/gui/icons.h"
+#include "host/win/gui/messagebox.h"
+
+namespace shell {
+
+TMixControlWnd* MixControlWnd = nullptr;
+
+namespace {
+
+constexpr int kWidth = 182;
+constexpr int kHeight = 180;
+
+template <typename T>
+T* Make(forms::TComponent* owner, forms::TWinControl* parent, const char* name, int tag) {
+  T* control = new T(owner);
+  control->SetName(name);
+  control->SetParent(parent);
+  control->SetTag(tag);
+  return control;
+}
+
+forms::TPanel* MakePanel(TMixControlWnd* form, const char* name, forms::TAlign align, int width, int height) {
+  auto* panel = Make<forms::TPanel>(form, form, name, 0);
+  panel->SetBounds(0, 0, width, height);
+  panel->SetAlign(align);
+  panel->SetBevelInner(forms::bvRaised);
+  panel->SetBevelOuter(forms::bvLowered);
+  return panel;
+}
+
+controls::TExtCheckBox* MakeBox(TMixControlWnd* form, forms::TPanel* panel, const char* name, int left, int top,
+                                int width, const char* german, const char* english) {
+  auto* box = Make<controls::TExtCheckBox>(form, panel, name, -1);
+  box->SetBounds(left, top, width, 17);
+  box->SetCaption(german);
+  box->SetCaptionEnglish(english);
+  box->SetCaptionGerman(german);
+  return box;
+}
+
+}  // namespace
+
+void AddSettingsMenuItems(win::HMENU menu) {
+  win::AppendMenuA(menu, win::MF_SEPARATOR, 0, nullptr);
+  win::AppendMenuA(menu, win::MF_STRING, CMD_LOAD_SETTINGS, " Einstellungen &laden ...");
+  win::AppendMenuA(menu, win::MF_STRING, CMD_SAVE_SETTINGS, " Einstellungen sp&eichern ...");
+}
+
+TMixControlWnd::TMixControlWnd(forms::TComponent* owner) : forms::TForm(owner) {
+  BeginLoading();
+  SetName("MixControlWnd");
+  SetBorderStyle(forms::bsSingle);
+  SetBorderIcons(forms::biSystemMenu | forms::biMinimize);
+  SetBounds(Left(), Top(), kWidth, kHeight);
+  SetIcon(win::LoadIconA(0, "MAINICON"));
+
+  Panel1 = MakePanel(this, "Panel1", forms::alTop, 174, 99);
+  chkAnalogInputs = MakeBox(this, Panel1, "chkAnalogInputs", 8, 5, 125, " Analog &Inputs", " Analog &Inputs");
+  chkAnalogMonitors =
+      MakeBox(this, Panel1, "chkAnalogMonitors", 8, 22, 125, " Analog Input &Monitors", " Analog Input &Monitors");
+  chkAnalogOutputs = MakeBox(this, Panel1, "chkAnalogOutputs", 8, 39, 125, " Analog &Outputs", " Analog &Outputs");
+  chkDigitalInputs = MakeBox(this, Panel1, "chkDigitalInputs", 8, 60, 125, " &Digital Input", " &Digital Input");
+  chkDigitalOutputs = MakeBox(this, Panel1, "chkDigitalOutputs", 8, 77, 125, " Digital O&utput", " Digital O&utput");
+  Panel2 = MakePanel(this, "Panel2", forms::alBottom, 174, 27);
+  chkStayOnTop =
+      MakeBox(this, Panel2, "chkStayOnTop", 8, 5, 150, " Immer im &Vordergrund", " Always On &Top");
+  chkStayOnTop->OnClick = [this](forms::TObject* sender) { chkStayOnTopClick(sender); };
+  Panel3 = MakePanel(this, "Panel3", forms::alClient, 174, 27);
+  chkSettings = MakeBox(this, Panel3, "chkSettings", 8, 5, 150, " &Einstellungen", " &Settings");
+  chkSettings->SetTag(0);
+
+  OnCreate = [this](forms::TObject* sender) { FormCreate(sender); };
+  EndLoading();
+}
+
+void TMixControlWnd::FormCreate(forms::TObject*) {
+  // An exception from discovery ends this handler here; the window still comes into being.
+  card::ScanCardDevices();
+  SetCaption("Zelto");
+  if (!card::CardsPresent) {
+    win::MessageBoxA(Handle(), "Zelto Treiber konnte nicht geöffnet werden.", "Fehler", win::MB_OK | win::MB_ICONERROR);
+    for (int i = 0; i < ComponentCount(); ++i) {
+      if (auto* control = dynamic_cast<forms::TControl*>(Components(i))) control->SetEnabled(false);
+    }
+  }
+  forms::Application()->OnActivate = [this](forms::TObject* sender) { FormActiveChanged(sender); };
+  forms::Application()->OnDeactivate = [this](forms::TObject* sender) { FormActiveChanged(sender); };
+  AddSettingsMenuItems(win::GetSystemMenu(Handle(), win::FALSE));
+}
+
+void TMixControlWnd::chkStayOnTopClick(forms::TObject*) {
+  const win::HWND order = chkStayOnTop->Checked() ? win::HWND_TOPMOST : win::HWND_NOTOPMOST;
+  constexpr win::UINT kKeepPlace = win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOACTIVATE;
+  win::SetWindowPos(Handle(), order, 0, 0, 0, 0, kKeepPlace);
+  for (int i = 0; i < ComponentCount(); ++i) {
+    if (auto* form = dynamic_cast<forms::TCustomForm*>(Components(i))) {
+      win::SetWindowPos(form->Handle(), order, 0, 0, 0, 0, kKeepPlace);
+    }
+  }
+}
+
+void TMixControlWnd::FormActiveChanged(forms::TObject* sender) {
+  // Keeps topmost windows topmost while another application is active.
+  if (MixControlWnd != nullptr) chkStayOnTopClick(sender);
+}
+
+void TMixControlWnd::WndProc(forms::TMessage& message) {
+  switch (message.Msg) {
+    case win::WM_GETMINMAXINFO:
+      WMGetMinMaxInfo(message);
+      return;
+    case WM_TRAY_CALLBACK:
+      WMTrayCallback(message);
+      return;
+    default:
+      forms::TForm::WndProc(message);
+  }
+}
+
+void TMixControlWnd::WMGetMinMaxInfo(forms::TMessage& message) {
+  auto* info = reinterpret_cast<win::MINMAXINFO*>(message.LParam);
+  info->ptMaxSize = {kWidth, kHeight};
+  info->ptMaxPosition = {0, 0};
+  info->ptMinTrackSize = {kWidth, kHeight};
+  info->ptMaxTrackSize = {kWidth, kHeight};
+  message.Result = 0;
+}
+
+void TMixControlWnd::WMTrayCallback(forms::TMessage& message) {
+  if (message.LParam != win::WM_LBUTTONDBLCLK) return;
+  SetWindowState(forms::wsNormal);
+  Show();
+}
+
+void DestroyControlWindow() {
+  if (MixControlWnd == nullptr) return;
+  forms::Application()->OnActivate = nullptr;
+  forms::Application()->OnDeactivate = nullptr;
+  TMixControlWnd* window = MixControlWnd;
+  MixControlWnd = nullptr;
+  window->Close();
+  window->Free();
+}
+
+}  // namespace shell

@@ -1,0 +1,97 @@
+#include "shell/program.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "card/config_bridge.h"
+#include "card/driver_contract.h"
+#include "card/driver_states.h"
+#include "host/forms/forms.h"
+#include "host/win/gui/icons.h"
+#include "host/win/gui/messagebox.h"
+#include "host/win/gui/notifyicon.h"
+#include "shell/main_window.h"
+#include "shell/mix_control_wnd.h"
+
+namespace shell {
+
+bool QuitFlag = false;
+
+namespace {
+
+constexpr const char* kTip = "Einstellungen für Zelto";
+// Shown when the driver's state cannot be asked at all: the record then holds nothing that could
+// be read as a state.
+constexpr const char* kStatesUnavailable =
+    "Der Zustand des Zelto Treibers konnte nicht abgefragt werden.\r\nKeine Audiofunktionen auf diesem Gerät verfügbar.";
+
+std::atomic<bool> shutdownRequested{false};
+
+// The host's shutdown (SIGTERM, SIGINT) ends the program as the end of its loop does. The shutdownSignals
+// are taken by a thread of their own, which only sets a flag and wakes the user-interface thread.
+void WatchShutdownSignals() {
+  sigset_t shutdownSignals;
+  sigemptyset(&shutdownSignals);
+  sigaddset(&shutdownSignals, SIGTERM);
+  sigaddset(&shutdownSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &shutdownSignals, nullptr);
+  std::thread([shutdownSignals] {
+    int received = 0;
+    sigwait(&shutdownSignals, &received);
+    shutdownRequested = true;
+    win::host::WakeUiThread();
+  }).detach();
+}
+
+bool LoopGoesOn() { return !QuitFlag && !shutdownRequested; }
+
+win::NOTIFYICONDATAA NotifyIconRecord(win::HWND window, win::HICON icon) {
+  win::NOTIFYICONDATAA data{};
+  data.cbSize = win::kNotifyIconDataSize95;
+  data.hWnd = window;
+  data.uID = 0;
+  data.uFlags = win::NIF_MESSAGE | win::NIF_ICON | win::NIF_TIP;
+  data.uCallbackMessage = WM_TRAY_CALLBACK;
+  data.hIcon = icon;
+  std::strncpy(data.szTip, kTip, sizeof data.szTip - 1);
+  return data;
+}
+
+}  // namespace
+
+int RunMixerManager() {
+  WatchShutdownSignals();
+  forms::TApplication* application = forms::Application();
+  application->Initialize();
+  application->SetTitle("ZELTO Manager");
+  application->SetShowMainForm(false);
+
+  card::TDriverStates states;
+  if (!card::CallDriverConfig(card::CFG_GETSTATES, &states, sizeof states)) {
+    win::MessageBoxA(0, kStatesUnavailable, "Zelto Fehler", win::MB_OK | win::MB_ICONERROR);
+    return 1;
+  }
+  card::CheckDriverStates(states);
+  if (states.Global != card::kStateReady) return 1;
+
+  application->CreateForm(frmMain);
+  application->CreateForm(MixControlWnd);
+
+  const win::HICON icon = win::LoadIconA(0, "MIXERICON");
+  win::NOTIFYICONDATAA notifyIcon = NotifyIconRecord(MixControlWnd ? MixControlWnd->Handle() : 0, icon);
+  if (win::Shell_NotifyIconA(win::NIM_ADD, &notifyIcon)) {
+    while (LoopGoesOn()) application->HandleMessage();
+    win::Shell_NotifyIconA(win::NIM_DELETE, &notifyIcon);
+  }
+  win::DestroyIcon(icon);
+  // After a shutdown signal the control window still stands: closing it saves its state and
+  // releases every control handle.
+  DestroyControlWindow();
+  return 0;
+}
+
+}  // namespace shell

@@ -1,0 +1,49 @@
+// A stand-in driver module for tests of the configuration bridge: its DriverConfig entry behaves
+// as the environment variable FAKE_DRIVER_MODE says, so a test can meet every kind of runner.
+//   complete (default)  leave the data block untouched, set the completion word
+//   fill                write 0xA5 into the whole data block, then set the completion word
+//   hang                never set the completion word and never return
+//   fail                return a non-zero status without setting the completion word
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "host/win/heap16.h"
+#include "host/win/types.h"
+
+namespace {
+
+// "word $XXXXXXXX #YYYYYYYY" -> the two addresses.
+bool ParseLine(const char* line, win::DWORD* data, win::DWORD* done) {
+  char word[32];
+  unsigned a = 0;
+  unsigned b = 0;
+  if (std::sscanf(line, "%31s $%8X #%8X", word, &a, &b) != 3) return false;
+  *data = a;
+  *done = b;
+  return true;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int DriverConfig(win::HWND, win::HINSTANCE, const char* line, int) {
+  const char* mode = std::getenv("FAKE_DRIVER_MODE");
+  const std::string m = mode ? mode : "complete";
+  win::DWORD data = 0;
+  win::DWORD done = 0;
+  if (!ParseLine(line, &data, &done)) return 2;
+  if (m == "hang") {
+    for (;;) pause();
+  }
+  if (m == "fail") return 3;
+  if (m == "fill") {
+    const win::DWORD size = win::host::Heap16BlockSize(data);
+    if (void* block = win::WOWGetVDMPointer(data, size, win::TRUE)) std::memset(block, 0xA5, size);
+  }
+  auto* word = static_cast<win::DWORD*>(win::WOWGetVDMPointer(done, 4, win::TRUE));
+  if (!word) return 4;
+  __atomic_store_n(word, 1u, __ATOMIC_RELEASE);
+  return 0;
+}
