@@ -1,0 +1,142 @@
+#include "remover_process.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/temp_host.h"
+
+extern char** environ;
+
+namespace remover_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kStartLimit = std::chrono::seconds(20);
+constexpr auto kReplyLimit = std::chrono::seconds(20);
+constexpr auto kPollStep = std::chrono::milliseconds(10);
+
+}  // namespace
+
+RemoverProcess::RemoverProcess(const std::filesystem::path& hostRoot) : socketPath_(hostRoot / "automation.sock") {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "ZELTO_AUTOMATION=", 17) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) env.push_back(*e);
+  }
+  env.push_back("ZELTO_AUTOMATION=" + socketPath_.string());
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string program = (zelto::test::BinDir() / "zeltoui").string();
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+  if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    pid_ = -1;
+    ADD_FAILURE() << "cannot start " << program;
+  }
+}
+
+RemoverProcess::~RemoverProcess() {
+  if (socket_ >= 0) close(socket_);
+  if (Running()) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool RemoverProcess::Running() {
+  if (pid_ < 0 || exitStatus_) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+// The program opens its channel once its application object exists; until then, try again.
+bool RemoverProcess::Connect() {
+  if (socket_ >= 0) return true;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath_.c_str(), sizeof address.sun_path - 1);
+  const auto deadline = Clock::now() + kStartLimit;
+  while (Clock::now() < deadline && Running()) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      socket_ = fd;
+      return true;
+    }
+    close(fd);
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return false;
+}
+
+QJsonObject RemoverProcess::Request(const QJsonObject& request) {
+  if (!Connect()) {
+    ADD_FAILURE() << "no automation channel";
+    return {};
+  }
+  const std::string line = QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString() + "\n";
+  if (send(socket_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
+    ADD_FAILURE() << "channel lost sending " << line;
+    return {};
+  }
+  const auto deadline = Clock::now() + kReplyLimit;
+  std::size_t end;
+  while ((end = pending_.find('\n')) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd p{socket_, POLLIN, 0};
+    char buffer[4096];
+    ssize_t got = 0;
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0 || (got = recv(socket_, buffer, sizeof buffer, 0)) <= 0) {
+      ADD_FAILURE() << "no reply to " << line;
+      return {};
+    }
+    pending_.append(buffer, static_cast<std::size_t>(got));
+  }
+  const QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(pending_.substr(0, end))).object();
+  pending_.erase(0, end + 1);
+  EXPECT_TRUE(reply.value("ok").toBool()) << line << " -> " << QJsonDocument(reply).toJson().toStdString();
+  return reply;
+}
+
+QJsonArray RemoverProcess::Windows() { return Request({{"op", "windows"}}).value("windows").toArray(); }
+
+std::optional<QJsonObject> RemoverProcess::WaitForMessageBox(const std::string& caption) {
+  const auto deadline = Clock::now() + kReplyLimit;
+  while (Clock::now() < deadline && Running()) {
+    for (const QJsonValue& window : Windows()) {
+      const QJsonObject w = window.toObject();
+      if (w.contains("buttons") && w.value("caption").toString().toStdString() == caption) return w;
+    }
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return std::nullopt;
+}
+
+void RemoverProcess::Answer(const std::string& button) {
+  Request({{"op", "answer"}, {"button", QString::fromStdString(button)}});
+}
+
+std::optional<int> RemoverProcess::WaitForExit(std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (Running() && Clock::now() < deadline) std::this_thread::sleep_for(kPollStep);
+  return exitStatus_;
+}
+
+}  // namespace remover_test
