@@ -254,10 +254,7 @@ void TCustomForm::PlaceOnScreen() {
 }
 
 void TCustomForm::SetVisible(bool visible) {
-  if (visible == Visible()) {
-    if (visible) Peer()->raise();
-    return;
-  }
+  if (visible == Visible()) return;
   TControl::SetVisible(visible);
   auto alive = alive_;
   if (visible) {

@@ -1,5 +1,6 @@
 #include "host/forms/peer.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -42,6 +43,8 @@ void Peer::mousePressEvent(QMouseEvent* e) { e->accept(); }
 void Peer::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
 void Peer::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
 void Peer::mouseMoveEvent(QMouseEvent* e) { e->accept(); }
+void Peer::keyPressEvent(QKeyEvent* e) { e->accept(); }
+void Peer::keyReleaseEvent(QKeyEvent* e) { e->accept(); }
 
 bool PeerFilter::eventFilter(QObject* watched, QEvent* event) {
   if (control_ == nullptr || watched != control_->Peer()) return false;

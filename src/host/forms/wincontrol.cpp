@@ -179,6 +179,15 @@ void TWinControl::KeyPress(char& key) {
   if (OnKeyPress) OnKeyPress(this, key);
 }
 
+bool TWinControl::IsDialogKey(WORD key, TShiftState shift) {
+  return (key == win::VK_RETURN || key == win::VK_ESCAPE) && shift == 0;
+}
+
+bool TWinControl::OfferDialogKey(WORD key) {
+  TCustomForm* form = GetParentForm(this);
+  return form != nullptr && form->DialogKey(key);
+}
+
 void TWinControl::Resize() {
   Realign();
   TControl::Resize();
@@ -200,25 +209,25 @@ bool TWinControl::PeerEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-      // A key that a child's peer left unhandled travels to its parent's peer; only the control
-      // with the focus (or the form, when none has it) sees it.
-      QWidget* focus = QApplication::focusWidget();
-      if (focus != nullptr && focus != Peer()) return false;
       auto* e = static_cast<QKeyEvent*>(event);
       WORD key = host::VirtualKeyOf(e->key());
       TShiftState shift = host::ShiftOf(e->modifiers(), Qt::NoButton);
+      // A key that a child's native peer left unhandled travels on to this peer: the child had
+      // its key events, only Enter and Escape still go to the form's default and cancel buttons.
+      QWidget* focus = QApplication::focusWidget();
+      if (focus != nullptr && focus != Peer() && Peer()->isAncestorOf(focus)) {
+        if (event->type() == QEvent::KeyPress && IsDialogKey(key, shift)) return OfferDialogKey(key);
+        return false;
+      }
       if (event->type() == QEvent::KeyRelease) {
-        if (e->isAutoRepeat()) return false;
-        if (key != 0) KeyUp(key, shift);
-        return key == 0 && host::VirtualKeyOf(e->key()) != 0;
+        if (e->isAutoRepeat() || key == 0) return false;
+        KeyUp(key, shift);
+        return key == 0;
       }
       if (key != 0) {
         KeyDown(key, shift);
         if (key == 0) return true;
-        if ((key == win::VK_RETURN || key == win::VK_ESCAPE) && shift == 0 && !WantsSpecialKey(key)) {
-          TCustomForm* form = GetParentForm(this);
-          if (form != nullptr && form->DialogKey(key)) return true;
-        }
+        if (IsDialogKey(key, shift) && !WantsSpecialKey(key) && OfferDialogKey(key)) return true;
       }
       QString text = e->text();
       if (text.size() == 1 && text[0].unicode() < 0x100) {

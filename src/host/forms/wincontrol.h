@@ -82,6 +82,8 @@ class TWinControl : public TControl, private win::host::Window {
   friend class TControl;
   friend class host::PeerFilter;
   win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
+  static bool IsDialogKey(WORD key, TShiftState shift);
+  bool OfferDialogKey(WORD key);
   void AddChild(TControl* control);
   void AlignControls();
   bool AlignDeferred() const;

@@ -9,7 +9,7 @@
 #include <QEventLoop>
 #include <QThread>
 
-#include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -22,13 +22,14 @@
 namespace win {
 namespace {
 
-const QEvent::Type kPostedMessage = static_cast<QEvent::Type>(QEvent::User + 0x100);
-const QEvent::Type kWake = static_cast<QEvent::Type>(QEvent::User + 0x101);
+// One wake event stands in the Qt queue while window messages wait; each wake handles one
+// message and, when more wait, posts the next wake behind whatever Qt queued meanwhile. So a
+// modal loop sees its condition between two messages, as with "handle one message", and Qt's
+// own events interleave with a long burst of posts.
+const QEvent::Type kWakeForMessage = static_cast<QEvent::Type>(QEvent::User + 0x100);
+const QEvent::Type kNudge = static_cast<QEvent::Type>(QEvent::User + 0x101);
 
-class PostedMessage : public QEvent {
- public:
-  PostedMessage(HWND h, UINT m, WPARAM w, LPARAM l, UINT timer)
-      : QEvent(kPostedMessage), hwnd(h), msg(m), wParam(w), lParam(l), timerId(timer) {}
+struct Posted {
   HWND hwnd;
   UINT msg;
   WPARAM wParam;
@@ -46,6 +47,8 @@ struct Table {
   std::unordered_map<HWND, host::Window*> windows;
   HWND next = 0x1000;
   Dispatcher* dispatcher = nullptr;  // lives on the user-interface thread
+  std::deque<Posted> queue;
+  bool wakePending = false;
 };
 Table& table() {
   static Table t;
@@ -66,16 +69,40 @@ ModalListeners& modalListeners() {
   return m;
 }
 
+// Takes the next deliverable message; drops those of destroyed windows and killed timers.
+bool TakeNext(Posted& out, host::Window*& window) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  t.wakePending = false;
+  while (!t.queue.empty()) {
+    out = t.queue.front();
+    t.queue.pop_front();
+    auto it = t.windows.find(out.hwnd);
+    if (it == t.windows.end()) continue;
+    if (out.timerId != 0 && !host::TimerAlive(out.timerId)) continue;
+    window = it->second;
+    if (!t.queue.empty()) {
+      t.wakePending = true;
+      QCoreApplication::postEvent(t.dispatcher, new QEvent(kWakeForMessage));
+    }
+    return true;
+  }
+  return false;
+}
+
 bool Dispatcher::event(QEvent* e) {
-  if (e->type() == kWake) return true;
-  if (e->type() != kPostedMessage) return QObject::event(e);
-  auto* m = static_cast<PostedMessage*>(e);
-  // A message that a killed timer's callback posted is dropped with the timer.
-  if (m->timerId != 0 && !host::TimerAlive(m->timerId)) return true;
-  host::Window* w = host::FindWindow(m->hwnd);
-  if (w == nullptr) return true;  // the window was destroyed meanwhile
-  host::Guarded([&] { w->WindowProc(m->msg, m->wParam, m->lParam); });
+  if (e->type() == kNudge) return true;
+  if (e->type() != kWakeForMessage) return QObject::event(e);
+  Posted m{};
+  host::Window* w = nullptr;
+  if (TakeNext(m, w)) host::Guarded([&] { w->WindowProc(m.msg, m.wParam, m.lParam); });
   return true;
+}
+
+size_t QueuedCount() {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  return t.queue.size();
 }
 
 char appName[] = "zelto";
@@ -86,14 +113,13 @@ int appArgc = 1;
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Table& t = table();
-  Dispatcher* d = nullptr;
-  {
-    std::lock_guard lock(t.mutex);
-    if (t.windows.find(hwnd) == t.windows.end()) return FALSE;
-    d = t.dispatcher;
+  std::lock_guard lock(t.mutex);
+  if (t.dispatcher == nullptr || t.windows.find(hwnd) == t.windows.end()) return FALSE;
+  t.queue.push_back({hwnd, msg, wParam, lParam, host::RunningTimer()});
+  if (!t.wakePending) {
+    t.wakePending = true;
+    QCoreApplication::postEvent(t.dispatcher, new QEvent(kWakeForMessage));
   }
-  if (d == nullptr) return FALSE;
-  QCoreApplication::postEvent(d, new PostedMessage(hwnd, msg, wParam, lParam, host::RunningTimer()));
   return TRUE;
 }
 
@@ -163,13 +189,16 @@ void WakeUiThread() {
     std::lock_guard lock(t.mutex);
     d = t.dispatcher;
   }
-  if (d != nullptr) QCoreApplication::postEvent(d, new QEvent(kWake));
+  if (d != nullptr) QCoreApplication::postEvent(d, new QEvent(kNudge));
 }
 
 void ProcessPendingMessages() {
   EnsureUiThread();
-  QCoreApplication::sendPostedEvents();
+  // Every message queued now; those that handlers post meanwhile wait for the next call, so a
+  // handler that posts to itself cannot keep this from returning.
+  size_t pending = QueuedCount();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  for (size_t i = 1; i < pending && QueuedCount() > 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void WaitForMessage() {
