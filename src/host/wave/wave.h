@@ -9,28 +9,16 @@
 // drivers in place of the modules (wave_driver.h).
 #include <cstdint>
 
+#include "host/win/mmresult.h"
 #include "host/win/types.h"
 
 namespace win {
 
 using UINT_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
-using MMRESULT = UINT;
 using HWAVEIN = std::uintptr_t;   // 0 is no handle; closed handles are never handed out again
 using HWAVEOUT = std::uintptr_t;
 
-constexpr MMRESULT MMSYSERR_NOERROR = 0;
-constexpr MMRESULT MMSYSERR_ERROR = 1;
-constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
-constexpr MMRESULT MMSYSERR_NOTENABLED = 3;
-constexpr MMRESULT MMSYSERR_ALLOCATED = 4;
-constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
-constexpr MMRESULT MMSYSERR_NODRIVER = 6;
-constexpr MMRESULT MMSYSERR_NOMEM = 7;
-constexpr MMRESULT MMSYSERR_NOTSUPPORTED = 8;
-constexpr MMRESULT MMSYSERR_BADERRNUM = 9;
-constexpr MMRESULT MMSYSERR_INVALFLAG = 10;
-constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 constexpr MMRESULT WAVERR_BADFORMAT = 32;
 constexpr MMRESULT WAVERR_STILLPLAYING = 33;
 constexpr MMRESULT WAVERR_UNPREPARED = 34;

@@ -5,16 +5,15 @@
 // and that a message that callback posted and that is still queued is dropped, so a timer killed
 // from its own window's handler never ticks again.
 #include "host/win/gui/messages.h"
+#include "host/win/mmresult.h"
 
 namespace win {
 
-using MMRESULT = UINT;
 using LPTIMECALLBACK = void (*)(UINT timerId, UINT msg, DWORD_PTR user, DWORD_PTR reserved1, DWORD_PTR reserved2);
 
 constexpr UINT TIME_ONESHOT = 0x0000;
 constexpr UINT TIME_PERIODIC = 0x0001;
 constexpr MMRESULT TIMERR_NOERROR = 0;
-constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 
 // Starts a timer that calls `callback` after `delay` milliseconds, and every `delay` milliseconds
 // with TIME_PERIODIC. Answers the timer's identifier (never 0, never reused), or 0 on failure
