@@ -30,7 +30,7 @@ void RecordingWaveDriver::AddOutDevice(std::string_view name, WORD mid, WORD pid
 
 void RecordingWaveDriver::SetAnswer(WaveDirection direction, UINT message, MMRESULT result) {
   std::lock_guard lock(mutex_);
-  answers_[Key{direction, std::nullopt, message}] = result;
+  answers_[Key{direction, kAnyDevice, message}] = result;
 }
 
 void RecordingWaveDriver::SetAnswer(WaveDirection direction, UINT device, UINT message, MMRESULT result) {
@@ -112,7 +112,7 @@ std::optional<MMRESULT> RecordingWaveDriver::Scripted(const WaveCall& call) cons
   if (auto it = answers_.find(Key{call.direction, call.device, call.message}); it != answers_.end()) {
     return it->second;
   }
-  if (auto it = answers_.find(Key{call.direction, std::nullopt, call.message}); it != answers_.end()) {
+  if (auto it = answers_.find(Key{call.direction, kAnyDevice, call.message}); it != answers_.end()) {
     return it->second;
   }
   return std::nullopt;

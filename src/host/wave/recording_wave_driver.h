@@ -65,7 +65,8 @@ class RecordingWaveDriver : public WaveDriver {
     WORD mid;
     WORD pid;
   };
-  using Key = std::tuple<WaveDirection, std::optional<UINT>, UINT>;
+  static constexpr UINT kAnyDevice = 0xFFFFFFFF;
+  using Key = std::tuple<WaveDirection, UINT, UINT>;  // direction, device or kAnyDevice, message
   const std::vector<DeviceCaps>& Devices(WaveDirection direction) const;
   std::optional<MMRESULT> Scripted(const WaveCall& call) const;
   MMRESULT Standard(const WaveCall& call) const;
