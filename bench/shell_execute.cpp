@@ -60,6 +60,7 @@ BENCHMARK(BM_PosixSpawn)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTim
 // Keeps the medians to print their ratio at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_None) {}  // plain text: the figures get copied into notes
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.aggregate_name == "median") medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
