@@ -40,7 +40,12 @@ void RecordingWaveDriver::SetAnswer(WaveDirection direction, UINT device, UINT m
 
 void RecordingWaveDriver::SetBlock(WaveDirection direction, UINT message, std::vector<BYTE> bytes) {
   std::lock_guard lock(mutex_);
-  blocks_[{direction, message}] = std::move(bytes);
+  blocks_[Key{direction, kAnyDevice, message}] = std::move(bytes);
+}
+
+void RecordingWaveDriver::SetBlock(WaveDirection direction, UINT device, UINT message, std::vector<BYTE> bytes) {
+  std::lock_guard lock(mutex_);
+  blocks_[Key{direction, device, message}] = std::move(bytes);
 }
 
 void RecordingWaveDriver::SetHandler(Handler handler) {
@@ -141,7 +146,8 @@ MMRESULT RecordingWaveDriver::Standard(const WaveCall& call) const {
     default:
       break;
   }
-  auto block = blocks_.find({call.direction, call.message});
+  auto block = blocks_.find(Key{call.direction, call.device, call.message});
+  if (block == blocks_.end()) block = blocks_.find(Key{call.direction, kAnyDevice, call.message});
   if (block == blocks_.end()) return MMSYSERR_NOERROR;
   const std::vector<BYTE>& bytes = block->second;
   if (call.dw1 > 0xFFFFFFFFu) return MMSYSERR_INVALPARAM;

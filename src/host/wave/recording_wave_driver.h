@@ -47,6 +47,7 @@ class RecordingWaveDriver : public WaveDriver {
   // A message whose dw1 is a 16:16 block address gets these bytes written into the block (only
   // when the address and size lie inside a block of the heap; otherwise MMSYSERR_INVALPARAM).
   void SetBlock(WaveDirection direction, UINT message, std::vector<BYTE> bytes);
+  void SetBlock(WaveDirection direction, UINT device, UINT message, std::vector<BYTE> bytes);
   void SetHandler(Handler handler);
 
   // Every message in arrival order; or only those of one message number (either direction).
@@ -74,7 +75,7 @@ class RecordingWaveDriver : public WaveDriver {
   mutable std::mutex mutex_;
   std::vector<DeviceCaps> in_, out_;
   std::map<Key, MMRESULT> answers_;
-  std::map<std::pair<WaveDirection, UINT>, std::vector<BYTE>> blocks_;
+  std::map<Key, std::vector<BYTE>> blocks_;
   Handler handler_;
   std::vector<WaveCall> calls_;
   std::map<DWORD_PTR, UINT_PTR> open_;  // instance value -> the program's handle

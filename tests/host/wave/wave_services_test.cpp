@@ -172,6 +172,14 @@ TEST_F(WaveServicesTest, ScriptedBlockIsWrittenOnlyInsideTheBlock) {
   EXPECT_EQ(words[3], 0x5678);
   EXPECT_EQ(waveInMessage(handle, 0x4032, block + 6, 0), MMSYSERR_INVALPARAM);  // two bytes short
   EXPECT_EQ(words[3], 0x5678);
+  // A device of its own answers differently from the rest.
+  second->SetBlock(WaveDirection::In, 1, 0x4032, {0x01, 0x00, 0x02, 0x00});
+  HWAVEIN other = 0;
+  ASSERT_EQ(waveInOpen(&other, 2, &control.format, 0, 0, 0), MMSYSERR_NOERROR);
+  EXPECT_EQ(waveInMessage(other, 0x4032, block, 0), MMSYSERR_NOERROR);
+  EXPECT_EQ(words[0], 1);
+  EXPECT_EQ(waveInMessage(handle, 0x4032, block, 0), MMSYSERR_NOERROR);
+  EXPECT_EQ(words[0], 0x1234);
   WOWGlobalUnlockFree16(block);
 }
 
