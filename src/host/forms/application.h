@@ -7,6 +7,10 @@
 
 namespace forms {
 
+namespace host {
+void ClearTerminated();
+}
+
 class TApplication : public TComponent {
  public:
   TApplication();
@@ -58,6 +62,7 @@ class TApplication : public TComponent {
   void MainFormClosed();
 
  private:
+  friend void host::ClearTerminated();
   std::string title_;
   win::HICON icon_ = 0;
   TCustomForm* mainForm_ = nullptr;

@@ -143,4 +143,6 @@ void ActivateForm(TCustomForm* form) {
 
 void SetApplicationActive(bool active) { Application()->SetActive(active); }
 
+void ClearTerminated() { Application()->terminated_ = false; }
+
 }  // namespace forms::host

@@ -40,5 +40,7 @@ bool ChooseSystemMenuEntry(TCustomForm* form, win::UINT id);
 void ActivateForm(TCustomForm* form);
 // The program gained or lost the focus to another program.
 void SetApplicationActive(bool active);
+// Lets the application run on after Run has ended (tests go through several runs in one process).
+void ClearTerminated();
 
 }  // namespace forms::host
