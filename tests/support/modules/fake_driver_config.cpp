@@ -4,6 +4,8 @@
 //   fill                write 0xA5 into the whole data block, then set the completion word
 //   hang                never set the completion word and never return
 //   fail                return a non-zero status without setting the completion word
+// With FAKE_DRIVER_LOG naming a file, each call first appends a line to it: the command word and
+// the data block as it arrived, in hexadecimal.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,19 @@ bool ParseLine(const char* line, win::DWORD* data, win::DWORD* done) {
   return true;
 }
 
+void Log(const char* path, const char* line, win::DWORD data) {
+  std::FILE* file = std::fopen(path, "a");
+  if (!file) return;
+  std::fprintf(file, "%.*s", static_cast<int>(std::strcspn(line, " ")), line);
+  const win::DWORD size = win::host::Heap16BlockSize(data);
+  if (const auto* block = static_cast<const unsigned char*>(win::WOWGetVDMPointer(data, size, win::TRUE))) {
+    std::fputc(' ', file);
+    for (win::DWORD i = 0; i < size; ++i) std::fprintf(file, "%02X", block[i]);
+  }
+  std::fputc('\n', file);
+  std::fclose(file);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int DriverConfig(win::HWND, win::HINSTANCE, const char* line, int) {
@@ -34,6 +49,7 @@ extern "C" __attribute__((visibility("default"))) int DriverConfig(win::HWND, wi
   win::DWORD data = 0;
   win::DWORD done = 0;
   if (!ParseLine(line, &data, &done)) return 2;
+  if (const char* log = std::getenv("FAKE_DRIVER_LOG")) Log(log, line, data);
   if (m == "hang") {
     for (;;) pause();
   }
