@@ -19,7 +19,10 @@ int BarTop(int level, int levelMax, int lampCount) {
   return RoundHalfEven(static_cast<double>(level) / levelMax * (lampCount - 1));
 }
 
-double LogScaleFactor() { return kBarScale / std::log10(26.0); }
+double LogScaleFactor() {
+  static const double k = kBarScale / std::log10(26.0);
+  return k;
+}
 
 double ScaleDivisor(int levelMax) { return levelMax / 25.0; }
 
