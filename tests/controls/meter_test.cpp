@@ -6,6 +6,9 @@
 #include "controls/levelmeter.h"
 #include "controls/meter_scale.h"
 #include "controls_fixture.h"
+#include "host/forms/automation.h"
+
+#include <QJsonArray>
 
 namespace {
 
@@ -299,6 +302,22 @@ TEST_F(MeterTest, OwnTimerIgnoresForeignTicks) {
   meter->SetTimerEnable(false);
   EXPECT_EQ(meter->TimerId(), 0u);
   EXPECT_EQ(Tick(meter, 12345), 1);
+}
+
+TEST_F(MeterTest, AutomationChannelShowsLevelAndLitLamps) {
+  TLevelMeter* meter = WindowMeter();
+  meter->Owner()->SetName("frmMeters");
+  meter->SetName("LvMeter1");
+  meter->SetLevel(1310);
+  const QJsonObject answer = host::HandleAutomationRequest(R"({"op":"controls","window":"frmMeters"})");
+  QJsonObject described;
+  for (const QJsonValue& c : answer.value("controls").toArray()) {
+    if (c.toObject().value("name").toString() == "LvMeter1") described = c.toObject();
+  }
+  EXPECT_EQ(described.value("class").toString(), "TLevelMeter");
+  EXPECT_EQ(described.value("level").toInt(), 1310);
+  EXPECT_EQ(described.value("litLamps").toArray().size(), 9);
+  EXPECT_EQ(described.value("peakIndex").toInt(), 8);
 }
 
 TEST_F(MeterTest, MeterOnNoFormStoresTheFlagOnly) {
