@@ -1,50 +1,12 @@
 #pragma once
-// The real zeltoui program, started on the test's host folder and driven through its automation
-// channel: one JSON request per line, one answer per line.
-#include <QJsonArray>
-#include <QJsonObject>
-
-#include <chrono>
-#include <filesystem>
-#include <optional>
-#include <string>
-
-#include <sys/types.h>
+// The real zeltoui program on the test's host folder, driven through its automation channel.
+#include "support/automated_program.h"
 
 namespace remover_test {
 
-class RemoverProcess {
+class RemoverProcess : public zelto::test::AutomatedProgram {
  public:
-  // Starts build/bin/zeltoui headless, with its automation channel on a socket in the host folder.
-  explicit RemoverProcess(const std::filesystem::path& hostRoot);
-  // Stops the program if it still runs.
-  ~RemoverProcess();
-  RemoverProcess(const RemoverProcess&) = delete;
-  RemoverProcess& operator=(const RemoverProcess&) = delete;
-
-  // Sends one request and answers the reply; a reply {"ok":false} or a lost channel fails the
-  // test (and answers an empty object).
-  QJsonObject Request(const QJsonObject& request);
-
-  // Waits for an open message box with that caption and answers its description (text, buttons,
-  // icon); nullopt when the program ended or the time ran out first.
-  std::optional<QJsonObject> WaitForMessageBox(const std::string& caption);
-  // Answers the topmost message box with a button ("Yes", "No", "OK").
-  void Answer(const std::string& button);
-  // Every top-level window and box.
-  QJsonArray Windows();
-  // The exit status once the program has ended; nullopt when it still runs after the time.
-  std::optional<int> WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(20));
-
- private:
-  bool Connect();
-  bool Running();
-
-  pid_t pid_ = -1;
-  int socket_ = -1;
-  std::optional<int> exitStatus_;
-  std::filesystem::path socketPath_;
-  std::string pending_;
+  explicit RemoverProcess(const std::filesystem::path& hostRoot) : AutomatedProgram("zeltoui", hostRoot) {}
 };
 
 }  // namespace remover_test

@@ -19,6 +19,7 @@
 #include "host/win/registry.h"
 #include "removal_checks.h"
 #include "remover_process.h"
+#include "support/host_programs.h"
 #include "support/temp_host.h"
 #include "vcard/service/card_identifiers.h"
 
@@ -28,6 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using remover_test::RemoverProcess;
+using zelto::test::RunningCardService;
+using zelto::test::RunProgram;
 using remover_test::WindowsFileExists;
 
 const char* const kDriverFile = "C:\\WINDOWS\\SYSTEM\\Zelto.DRV";
@@ -48,32 +51,6 @@ void WriteText(const std::string& windowsPath, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
 }
-
-// Runs a host program (vcard) to its end; answers its exit status.
-int RunProgram(const std::string& name, std::vector<std::string> args) {
-  const std::string program = (zelto::test::BinDir() / name).string();
-  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The card service, running in the background for the lifetime of the object.
-class RunningCardService {
- public:
-  RunningCardService() : started_(RunProgram("vcard", {"start"}) == 0) {}
-  ~RunningCardService() {
-    if (started_) RunProgram("vcard", {"stop"});
-  }
-  bool Started() const { return started_; }
-
- private:
-  bool started_;
-};
 
 class ZeltouiTest : public zelto::test::HostTest {
  protected:

@@ -1,4 +1,4 @@
-#include "remover_process.h"
+#include "support/automated_program.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace remover_test {
+namespace zelto::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -31,7 +31,8 @@ constexpr auto kPollStep = std::chrono::milliseconds(10);
 
 }  // namespace
 
-RemoverProcess::RemoverProcess(const std::filesystem::path& hostRoot) : socketPath_(hostRoot / "automation.sock") {
+AutomatedProgram::AutomatedProgram(const std::string& name, const std::filesystem::path& hostRoot)
+    : socketPath_(hostRoot / "automation.sock") {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     if (std::strncmp(*e, "ZELTO_AUTOMATION=", 17) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) env.push_back(*e);
@@ -41,7 +42,7 @@ RemoverProcess::RemoverProcess(const std::filesystem::path& hostRoot) : socketPa
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string program = (zelto::test::BinDir() / "zeltoui").string();
+  const std::string program = (BinDir() / name).string();
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
   if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
     pid_ = -1;
@@ -49,7 +50,7 @@ RemoverProcess::RemoverProcess(const std::filesystem::path& hostRoot) : socketPa
   }
 }
 
-RemoverProcess::~RemoverProcess() {
+AutomatedProgram::~AutomatedProgram() {
   if (socket_ >= 0) close(socket_);
   if (Running()) {
     kill(pid_, SIGKILL);
@@ -57,7 +58,7 @@ RemoverProcess::~RemoverProcess() {
   }
 }
 
-bool RemoverProcess::Running() {
+bool AutomatedProgram::Running() {
   if (pid_ < 0 || exitStatus_) return false;
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -68,7 +69,7 @@ bool RemoverProcess::Running() {
 }
 
 // The program opens its channel once its application object exists; until then, try again.
-bool RemoverProcess::Connect() {
+bool AutomatedProgram::Connect() {
   if (socket_ >= 0) return true;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -86,7 +87,7 @@ bool RemoverProcess::Connect() {
   return false;
 }
 
-QJsonObject RemoverProcess::Request(const QJsonObject& request) {
+QJsonObject AutomatedProgram::Request(const QJsonObject& request) {
   if (!Connect()) {
     ADD_FAILURE() << "no automation channel";
     return {};
@@ -115,9 +116,9 @@ QJsonObject RemoverProcess::Request(const QJsonObject& request) {
   return reply;
 }
 
-QJsonArray RemoverProcess::Windows() { return Request({{"op", "windows"}}).value("windows").toArray(); }
+QJsonArray AutomatedProgram::Windows() { return Request({{"op", "windows"}}).value("windows").toArray(); }
 
-std::optional<QJsonObject> RemoverProcess::WaitForMessageBox(const std::string& caption) {
+std::optional<QJsonObject> AutomatedProgram::WaitForMessageBox(const std::string& caption) {
   const auto deadline = Clock::now() + kReplyLimit;
   while (Clock::now() < deadline && Running()) {
     for (const QJsonValue& window : Windows()) {
@@ -129,14 +130,14 @@ std::optional<QJsonObject> RemoverProcess::WaitForMessageBox(const std::string& 
   return std::nullopt;
 }
 
-void RemoverProcess::Answer(const std::string& button) {
+void AutomatedProgram::Answer(const std::string& button) {
   Request({{"op", "answer"}, {"button", QString::fromStdString(button)}});
 }
 
-std::optional<int> RemoverProcess::WaitForExit(std::chrono::milliseconds limit) {
+std::optional<int> AutomatedProgram::WaitForExit(std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   while (Running() && Clock::now() < deadline) std::this_thread::sleep_for(kPollStep);
   return exitStatus_;
 }
 
-}  // namespace remover_test
+}  // namespace zelto::test

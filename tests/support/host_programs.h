@@ -1,0 +1,26 @@
+#pragma once
+// The project's host programs (vcard, ...) run from tests on the test's host folder.
+#include <string>
+#include <vector>
+
+namespace zelto::test {
+
+// Runs build/bin/<name> with the arguments to its end; answers its exit status (-1 when it could
+// not start or did not end normally).
+int RunProgram(const std::string& name, std::vector<std::string> args);
+
+// The card service, running in the background for the lifetime of the object (`vcard start`,
+// `vcard stop`).
+class RunningCardService {
+ public:
+  RunningCardService();
+  ~RunningCardService();
+  RunningCardService(const RunningCardService&) = delete;
+  RunningCardService& operator=(const RunningCardService&) = delete;
+  bool Started() const { return started_; }
+
+ private:
+  bool started_;
+};
+
+}  // namespace zelto::test
