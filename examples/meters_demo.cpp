@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/bilingual.h"
-#include "controls/levelmeter.h"
-#include "controls/slider.h"
+#include "controls/controls.h"
 #include "host/forms/forms.h"
 #include "host/forms/host.h"
 #include "host/forms/panel.h"
