@@ -4,7 +4,7 @@
 // the offscreen platform. One iteration is one second of metering, so its CPU time is the CPU time
 // per second of metering.
 //
-// Three ways of repainting are compared (the argument):
+// Four ways of repainting are compared (the argument):
 //   0  each lamp repaints its own rectangle when it switches, drawn over the bar graph beneath it
 //      (a lamp that does not claim its rectangle as opaque);
 //   1  the same with opaque lamps, so nothing beneath a lamp is painted again (as lamps are built);
