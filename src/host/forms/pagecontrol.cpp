@@ -150,6 +150,7 @@ void TPageControl::ControlsChanged() {
   }
   SetActivePage(next);
   SyncTabs();
+  Realign();  // the tabs appear with the first page and go with the last
 }
 
 void TPageControl::MovePage(TTabSheet* page, int index) {

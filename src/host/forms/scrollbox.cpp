@@ -14,7 +14,9 @@ namespace {
 constexpr int kBarSize = 16;  // width of a vertical and height of a horizontal scroll bar
 }  // namespace
 
-// Brings the bars up to date when a child moves, changes size, shows or hides.
+// Brings the bars up to date when a visible child moves, changes size, shows or hides, and
+// before the user works a bar: a hidden child's move reaches nobody, so the bars may lag behind
+// while the box is not on the screen.
 class TScrollBox::ChildWatch : public QObject {
  public:
   explicit ChildWatch(TScrollBox* owner) : owner_(owner) {}
@@ -23,7 +25,10 @@ class TScrollBox::ChildWatch : public QObject {
       case QEvent::Move:
       case QEvent::Resize:
       case QEvent::Show:
-      case QEvent::Hide: win::host::Guarded([this] { owner_->UpdateScrollBars(); }); break;
+      case QEvent::Hide:
+      case QEvent::MouseButtonPress:
+      case QEvent::Wheel:
+      case QEvent::KeyPress: win::host::Guarded([this] { owner_->UpdateScrollBars(); }); break;
       default: break;
     }
     return QObject::eventFilter(watched, event);
@@ -91,6 +96,8 @@ TScrollBox::TScrollBox(TComponent* owner)
   vertBar_->hide();
   horzBar_->setFocusPolicy(Qt::NoFocus);
   vertBar_->setFocusPolicy(Qt::NoFocus);
+  horzBar_->installEventFilter(slots_.get());
+  vertBar_->installEventFilter(slots_.get());
   SetBounds(0, 0, 185, 41);
   QObject::connect(horzBar_, &QScrollBar::valueChanged, slots_.get(), [this](int value) {
     if (!Destroying()) win::host::Guarded([&] { horz_.SetPosition(value); });
@@ -145,18 +152,19 @@ void TScrollBox::UpdateScrollBars() {
   bool changed = hShown != horz_.shown_ || vShown != vert_.shown_;
   horz_.shown_ = hShown;
   vert_.shown_ = vShown;
-  updating_ = false;
   // A bar that went away, or a range that shrank, scrolls back.
   for (TControlScrollBar* bar : {&horz_, &vert_}) {
-    int client = bar == &horz_ ? ClientWidth() : ClientHeight();
-    int max = bar->shown_ ? std::max(0, bar->Range() - client) : 0;
+    bool horizontal = bar == &horz_;
+    int max = bar->shown_ ? std::max(0, bar->Range() - (horizontal ? ClientWidth() : ClientHeight())) : 0;
     if (bar->position_ > max) {
-      bar->SetPosition(max);
-      return;  // SetPosition came back here with the new state
+      int delta = bar->position_ - max;
+      bar->position_ = max;
+      ScrollBy(horizontal ? delta : 0, horizontal ? 0 : delta);
     }
   }
   SyncBar(horz_, horzBar_);
   SyncBar(vert_, vertBar_);
+  updating_ = false;
   if (changed) {
     Realign();
     Invalidate();
@@ -211,7 +219,7 @@ void TScrollBox::Loaded() {
 }
 
 bool TScrollBox::PeerEvent(QEvent* event) {
-  if (event->type() == QEvent::Show) UpdateScrollBars();
+  if (event->type() == QEvent::Show || event->type() == QEvent::Paint) UpdateScrollBars();
   return TWinControl::PeerEvent(event);
 }
 
@@ -249,6 +257,7 @@ bool TScrollBox::AutomationSet(const std::string& property, const std::string& v
   auto position = host::ParseInt(value);
   TControlScrollBar* bar = property == "hpos" ? &horz_ : property == "vpos" ? &vert_ : nullptr;
   if (bar == nullptr || !position) return TWinControl::AutomationSet(property, value);
+  UpdateScrollBars();
   if (!bar->shown_) return false;
   bar->SetPosition(*position);
   return bar->position_ == *position;

@@ -1,0 +1,102 @@
+// Check boxes and radio buttons: which changes run OnClick.
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include "forms_fixture.h"
+#include "native_input.h"
+
+namespace {
+
+using namespace forms;
+using zelto::test::PressKey;
+
+class CheckBoxTest : public zelto::test::FormsTest {
+ protected:
+  TForm* form = new TForm(nullptr);
+  template <typename T>
+  T* Make(std::vector<std::string>& log, const std::string& name) {
+    auto* c = new T(form);
+    c->SetName(name);
+    c->SetParent(form);
+    c->OnClick = [&log, name](TObject*) { log.push_back(name); };
+    return c;
+  }
+};
+
+TEST_F(CheckBoxTest, SettingCheckedRunsOnClickOnlyForAChange) {
+  struct Case {
+    bool start;
+    bool set;
+    int clicks;
+  };
+  for (const Case& c : {Case{false, false, 0}, Case{false, true, 1}, Case{true, true, 0}, Case{true, false, 1}}) {
+    std::vector<std::string> log;
+    auto* box = Make<TCheckBox>(log, "chk");
+    box->SetChecked(c.start);
+    log.clear();
+    box->SetChecked(c.set);
+    EXPECT_EQ(static_cast<int>(log.size()), c.clicks) << c.start << " -> " << c.set;
+    EXPECT_EQ(box->Checked(), c.set);
+    EXPECT_EQ(static_cast<QCheckBox*>(box->Peer())->isChecked(), c.set);
+    box->Free();
+  }
+}
+
+TEST_F(CheckBoxTest, UserClickTogglesAndRunsOnClickWithTheNewState) {
+  std::vector<std::string> log;
+  auto* box = Make<TCheckBox>(log, "chk");
+  std::vector<bool> seen;
+  box->OnClick = [&](TObject* sender) { seen.push_back(static_cast<TCheckBox*>(sender)->Checked()); };
+  PressKey(box->Peer(), Qt::Key_Space, " ");
+  forms::host::SimulateMouse(box, forms::host::MouseAction::Press, mbLeft, 6, 8);
+  forms::host::SimulateMouse(box, forms::host::MouseAction::Release, mbLeft, 6, 8);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(static_cast<QCheckBox*>(box->Peer())->isChecked());
+}
+
+TEST_F(CheckBoxTest, GrayedStateIsOnlyReachedWhenAllowed) {
+  std::vector<std::string> log;
+  auto* box = Make<TCheckBox>(log, "chk");
+  ASSERT_TRUE(box->AutomationSet("checked", "true"));
+  EXPECT_EQ(box->State(), cbChecked);
+  box->SetChecked(false);
+  box->SetAllowGrayed(true);
+  PressKey(box->Peer(), Qt::Key_Space, " ");
+  EXPECT_EQ(box->State(), cbGrayed);
+  PressKey(box->Peer(), Qt::Key_Space, " ");
+  EXPECT_EQ(box->State(), cbChecked);
+  EXPECT_EQ(log.size(), 4u);
+}
+
+TEST_F(CheckBoxTest, CheckingARadioButtonUnchecksItsSiblingsWithoutTheirOnClick) {
+  std::vector<std::string> log;
+  auto* a = Make<TRadioButton>(log, "a");
+  auto* b = Make<TRadioButton>(log, "b");
+  auto* c = Make<TRadioButton>(log, "c");
+  auto* other = new TPanel(form);  // a radio button of another parent stays as it is
+  other->SetParent(form);
+  auto* d = new TRadioButton(form);
+  d->SetParent(other);
+  d->SetChecked(true);
+
+  a->SetChecked(true);
+  b->SetChecked(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(a->Checked());
+  EXPECT_TRUE(b->Checked());
+  EXPECT_TRUE(d->Checked());
+
+  log.clear();
+  b->SetChecked(true);  // already checked
+  b->SetChecked(false);  // unchecking by code
+  EXPECT_TRUE(log.empty());
+
+  PressKey(c->Peer(), Qt::Key_Space, " ");  // a user's click
+  PressKey(c->Peer(), Qt::Key_Space, " ");  // again, on the checked button
+  EXPECT_EQ(log, (std::vector<std::string>{"c"}));
+  EXPECT_TRUE(c->Checked());
+  EXPECT_TRUE(static_cast<QRadioButton*>(c->Peer())->isChecked());
+  EXPECT_FALSE(static_cast<QRadioButton*>(a->Peer())->isChecked());
+}
+
+}  // namespace
