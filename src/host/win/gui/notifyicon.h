@@ -4,7 +4,7 @@
 // always-on-top strip with the icons); headless (offscreen platform) an icon has no picture and
 // lives only in the host's list, where the automation channel sees and clicks it. Mouse events on
 // an icon are posted to its window as the callback message, wParam = uID, lParam = the mouse
-// message (a left double click is WM_LBUTTONDBLCLK).
+// message (a left double click is WM_LBUTTONDBLCLK). All of it on the user-interface thread.
 #include <string>
 #include <vector>
 
