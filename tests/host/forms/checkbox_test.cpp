@@ -54,6 +54,20 @@ TEST_F(CheckBoxTest, UserClickTogglesAndRunsOnClickWithTheNewState) {
   EXPECT_FALSE(static_cast<QCheckBox*>(box->Peer())->isChecked());
 }
 
+TEST_F(CheckBoxTest, ExceptionFromAUsersClickIsReportedExceptTheSilentAbort) {
+  std::vector<std::string> log;
+  auto* box = Make<TCheckBox>(log, "chk");
+  box->OnClick = [](TObject*) { throw win::Exception("kaputt"); };
+  PressKey(box->Peer(), Qt::Key_Space, " ");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "kaputt");
+  EXPECT_EQ(boxes[0].icon, static_cast<win::UINT>(win::MB_ICONERROR));
+  box->OnClick = [](TObject*) { throw win::EAbort(); };
+  PressKey(box->Peer(), Qt::Key_Space, " ");
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(box->Checked()) << "the toggle happened before the handler";
+}
+
 TEST_F(CheckBoxTest, GrayedStateIsOnlyReachedWhenAllowed) {
   std::vector<std::string> log;
   auto* box = Make<TCheckBox>(log, "chk");
