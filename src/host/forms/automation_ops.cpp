@@ -11,12 +11,16 @@
 //   {"op":"close","window":W}                         the title bar's close button
 //   {"op":"sysmenu","window":W}                       the system menu's entries
 //   {"op":"syscommand","window":W,"id":N}             chooses a system menu entry
-//   {"op":"tray"[,"event":E][,"window":W,"id":N]}     lists icons / clicks one (E: click,
-//                                                     dblclick, rclick, rdblclick, mclick, move)
+//   {"op":"tray"[,"event":E][,"window":W,"id":N]}     lists the icons and where they show, or
+//                                                     clicks one (E: click, dblclick, rclick,
+//                                                     rdblclick, mclick, move)
 //   {"op":"answer","button":"Yes"}                    answers the topmost message box
 //   {"op":"activate","active":B[,"window":W]}         the program gains or loses the focus
 //   {"op":"screenshot","window":W,"path":P}           the form's client area as a PNG file
+//   {"op":"screenshot","screen":true,"path":P}        the whole display
+#include <QGuiApplication>
 #include <QJsonDocument>
+#include <QScreen>
 #include <QJsonValue>
 
 #include <cctype>
@@ -231,7 +235,10 @@ QJsonObject Tray(const QJsonObject& request) {
                               {"hasIcon", i.icon != 0},
                               {"tip", Text(i.tip)}});
     }
-    return {{"ok", true}, {"icons", list}};
+    const char* area = "headless";
+    if (win::host::CurrentNotifyArea() == win::host::NotifyArea::Tray) area = "tray";
+    if (win::host::CurrentNotifyArea() == win::host::NotifyArea::Window) area = "window";
+    return {{"ok", true}, {"area", area}, {"icons", list}};
   }
   static const std::map<QString, win::host::IconGesture> gestures = {
       {"click", win::host::IconGesture::Click},
@@ -283,10 +290,15 @@ QJsonObject Activate(const QJsonObject& request) {
 }
 
 QJsonObject Screenshot(const QJsonObject& request) {
-  TCustomForm* form = FindWindowOf(request);
+  // With "screen":true the whole display as the window system shows it (frames, notification
+  // area); headless that is an empty picture.
+  bool screen = request.value("screen").toBool();
+  TCustomForm* form = screen ? nullptr : FindWindowOf(request);
   QJsonValue path = request.value("path");
   if (!path.isString() || !path.toString().startsWith('/')) throw RequestError("path must be an absolute file name");
-  QImage image = RenderForm(form);
+  QScreen* display = QGuiApplication::primaryScreen();
+  if (screen && display == nullptr) throw RequestError("there is no screen");
+  QImage image = screen ? display->grabWindow(0).toImage() : RenderForm(form);
   if (image.isNull() || !image.save(path.toString(), "PNG")) {
     throw RequestError("cannot write " + path.toString().toStdString());
   }

@@ -65,7 +65,9 @@ TEST_F(AutomationEndToEndTest, DrivesTheExampleProgram) {
   EXPECT_EQ(Control(client, "lblAnswer").value("caption").toString(), "Answer: Yes");
 
   // The notification icon is there headless, with its tip.
-  QJsonArray icons = client.Ask({{"op", "tray"}}).value("icons").toArray();
+  QJsonObject tray = client.Ask({{"op", "tray"}});
+  EXPECT_EQ(tray.value("area").toString(), "headless");
+  QJsonArray icons = tray.value("icons").toArray();
   ASSERT_EQ(icons.size(), 1);
   EXPECT_EQ(icons[0].toObject().value("tip").toString(), "Controls demo");
 
