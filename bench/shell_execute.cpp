@@ -1,6 +1,8 @@
 // Starting a trivial program through ShellExecuteExA and waiting for its end, against a bare
 // posix_spawn + waitpid of the same program; prints both medians and their ratio.
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -57,32 +59,8 @@ void BM_PosixSpawn(benchmark::State& state) {
 }
 BENCHMARK(BM_PosixSpawn)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
-// Keeps the medians to print their ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_None) {}  // plain text: the figures get copied into notes
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median") medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    double shell = medians_["BM_ShellExecuteEx"], bare = medians_["BM_PosixSpawn"];
-    if (shell > 0 && bare > 0) std::printf("ShellExecuteExA / posix_spawn (medians): %.2f\n", shell / bare);
-  }
-
- private:
-  std::map<std::string, double> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatio(argc, argv, "BM_ShellExecuteEx", "BM_PosixSpawn", "ShellExecuteExA / posix_spawn");
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "ratio_reporter.h"
 #include "host/wave/wave.h"
 #include "host/wave/wave_driver.h"
 #include "host/win/heap16.h"
@@ -135,31 +136,9 @@ void BM_BareSpawn(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSpawn)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
-// Keeps the medians to print the runner's ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median") medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    double runner = medians_["BM_GetStatesThroughRunner"], bare = medians_["BM_BareSpawn"];
-    if (runner > 0 && bare > 0) std::printf("getstates through the runner / bare spawn (medians): %.2f\n", runner / bare);
-  }
-
- private:
-  std::map<std::string, double> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatio(argc, argv, "BM_GetStatesThroughRunner", "BM_BareSpawn",
+                             "getstates through the runner / bare spawn");
 }
