@@ -14,6 +14,7 @@
 #include "host/win/gui/icons.h"
 #include "host/win/gui/messagebox.h"
 #include "host/win/gui/notifyicon.h"
+#include "shell/about_box.h"
 #include "shell/main_window.h"
 #include "shell/mix_control_wnd.h"
 
@@ -80,6 +81,7 @@ int RunMixerManager() {
 
   application->CreateForm(frmMain);
   application->CreateForm(MixControlWnd);
+  application->CreateForm(AboutBox);
 
   const win::HICON icon = win::LoadIconA(0, "MIXERICON");
   win::NOTIFYICONDATAA notifyIcon = NotifyIconRecord(MixControlWnd ? MixControlWnd->Handle() : 0, icon);
