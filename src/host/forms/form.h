@@ -26,8 +26,9 @@ enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poS
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 
-// The fixed Windows 95 frame of a border style: border on each side and caption bar (18 pixels
-// and a 1-pixel line; 15 and 1 for tool windows).
+// The fixed Windows 95 frame of a border style: the border on each side (4 pixels for sizeable
+// styles, 3 for fixed ones, 0 for bsNone) and the caption bar (18 pixels and a 1-pixel line; 15
+// and 1 for tool windows). So a bsSingle form is its client size plus 6 by 25.
 struct FrameMetrics {
   int border;
   int caption;
