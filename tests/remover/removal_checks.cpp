@@ -54,19 +54,6 @@ void InstallTwoCards() {
   ASSERT_TRUE(vcard::Install({.cards = 2, .foreignEntries = true, .mixerSettings = true}, &error)) << error;
 }
 
-bool KeyExists(win::HKEY root, const std::string& key) {
-  win::TRegistry reg;
-  reg.SetRootKey(root);
-  return reg.KeyExists(key);
-}
-
-std::string ReadValue(win::HKEY root, const std::string& key, const std::string& name) {
-  win::TRegistry reg;
-  reg.SetRootKey(root);
-  if (!reg.OpenKeyReadOnly(key)) return "<no key>";
-  return reg.ReadString(name);
-}
-
 bool WindowsFileExists(const std::string& windowsPath) { return win::FileExists(windowsPath); }
 
 void ExpectCardRemoved() { ExpectCard(false); }

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "host/win/registry.h"
+#include "support/registry_probe.h"
 
 namespace remover_test {
 
 // Installs two cards with the other products and the mixer manager's settings file.
 void InstallTwoCards();
 
-bool KeyExists(win::HKEY root, const std::string& key);
-// The string value, or "<no key>" when the key is missing.
-std::string ReadValue(win::HKEY root, const std::string& key, const std::string& name);
+using zelto::test::KeyExists;
+using zelto::test::ReadValue;
 bool WindowsFileExists(const std::string& windowsPath);
 
 // Every registry key and value, ini section and entry, file and setup information file of the

@@ -15,6 +15,7 @@
 #include "host/win/paths.h"
 #include "host/win/profile.h"
 #include "host/win/registry.h"
+#include "support/registry_probe.h"
 #include "support/temp_host.h"
 #include "vcard/service/card_identifiers.h"
 
@@ -32,18 +33,8 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool KeyExists(win::HKEY root, const std::string& key) {
-  win::TRegistry reg;
-  reg.SetRootKey(root);
-  return reg.KeyExists(key);
-}
-
-std::string ReadValue(win::HKEY root, const std::string& key, const std::string& name) {
-  win::TRegistry reg;
-  reg.SetRootKey(root);
-  if (!reg.OpenKeyReadOnly(key)) return "<no key>";
-  return reg.ReadString(name);
-}
+using zelto::test::KeyExists;
+using zelto::test::ReadValue;
 
 const char* const kWaveMediaKey = "System\\CurrentControlSet\\Control\\MediaResources\\Wave";
 const char* const kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
