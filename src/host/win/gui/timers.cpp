@@ -73,8 +73,10 @@ class TimerThread {
         wake_.wait(lock);
         continue;
       }
-      if (Clock::now() < soonest->second.due) {
-        wake_.wait_until(lock, soonest->second.due);
+      // A copy: the timer may be killed (its entry erased) while this thread waits.
+      const Clock::time_point due = soonest->second.due;
+      if (Clock::now() < due) {
+        wake_.wait_until(lock, due);
         continue;
       }
       UINT id = soonest->first;
