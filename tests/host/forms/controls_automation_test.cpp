@@ -48,7 +48,7 @@ class ControlsAutomationTest : public zelto::test::FormsTest {
 };
 
 TEST_F(ControlsAutomationTest, SetActsAsTheUserAndTheStateIsDescribed) {
-  auto* chk = Add<TCheckBox>("chkA");
+  Add<TCheckBox>("chkA");
   auto* sb = Add<TSpeedButton>("Route00000001");
   sb->SetGroupIndex(3);
   auto* lst = Add<TListBox>("lstNames");
