@@ -21,15 +21,16 @@ Icons& icons() {
   return i;
 }
 
-void DrawFader(QPainter& p, int x, int top, int bottom, int knobY, int scale) {
+// Coordinates are on the 32-unit grid that the icon's painter is scaled to.
+void DrawFader(QPainter& p, int x, int top, int bottom, int knobY) {
   p.setPen(Qt::NoPen);
   p.setBrush(Qt::black);
-  p.drawRect(x - scale, top, 2 * scale, bottom - top);
+  p.drawRect(x - 1, top, 2, bottom - top);
   p.setPen(QPen(Qt::black, 1));
   p.setBrush(QColor(192, 192, 192));
-  p.drawRect(x - 3 * scale, knobY - 2 * scale, 6 * scale, 4 * scale);
+  p.drawRect(x - 3, knobY - 2, 6, 4);
   p.setPen(QPen(QColor(96, 96, 96), 1));
-  p.drawLine(x - 2 * scale, knobY, x + 2 * scale, knobY);
+  p.drawLine(x - 2, knobY, x + 2, knobY);
 }
 
 QPixmap DrawMainIcon(int size) {
@@ -38,12 +39,11 @@ QPixmap DrawMainIcon(int size) {
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(size / 32.0, size / 32.0);
-  const int s = 1;
   p.setPen(QPen(Qt::black, 1));
   p.setBrush(QColor(0, 0, 128));
   p.drawRoundedRect(QRectF(0.5, 0.5, 31, 31), 3, 3);
-  const int knobs[] = {20 * s, 10 * s, 16 * s};
-  for (int i = 0; i < 3; ++i) DrawFader(p, (8 + 8 * i) * s, 4 * s, 28 * s, knobs[i], s);
+  const int knobs[] = {20, 10, 16};
+  for (int i = 0; i < 3; ++i) DrawFader(p, 8 + 8 * i, 4, 28, knobs[i]);
   return pm;
 }
 
@@ -53,17 +53,16 @@ QPixmap DrawMixerIcon(int size) {
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(size / 32.0, size / 32.0);
-  const int s = 1;
   p.setPen(QPen(Qt::black, 1));
   p.setBrush(QColor(192, 192, 192));
   p.drawRect(QRectF(0.5, 0.5, 31, 31));
-  DrawFader(p, 7 * s, 4 * s, 28 * s, 18 * s, s);
-  DrawFader(p, 16 * s, 4 * s, 28 * s, 12 * s, s);
+  DrawFader(p, 7, 4, 28, 18);
+  DrawFader(p, 16, 4, 28, 12);
   // A level meter: green lamps, an orange and a red one at the top.
   for (int lamp = 0; lamp < 6; ++lamp) {
     QColor c = lamp == 5 ? QColor(255, 0, 0) : lamp == 4 ? QColor(255, 160, 0) : QColor(0, 220, 0);
     p.setBrush(c);
-    p.drawRect(23 * s, (26 - 4 * lamp) * s - 2 * s, 6 * s, 3 * s);
+    p.drawRect(23, 24 - 4 * lamp, 6, 3);
   }
   return pm;
 }
