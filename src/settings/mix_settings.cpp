@@ -1,0 +1,184 @@
+#include "settings/mix_settings.h"
+
+#include "host/win/gui/messagebox.h"
+
+namespace settings {
+namespace {
+
+// The mixer windows whose sections the control window's named settings also hold, in the order
+// in which an erase from the control window removes them.
+constexpr const char* kMixerWindowCaptions[] = {"Analog Inputs", "Analog Input Monitors", "Analog Outputs",
+                                                "Digital Output", "Digital Input"};
+
+template <typename T>
+T* Make(forms::TComponent* owner, forms::TWinControl* parent, const char* name, int left, int top, int width,
+        int height) {
+  T* control = new T(owner);
+  control->SetName(name);
+  control->SetParent(parent);
+  control->SetBounds(left, top, width, height);
+  return control;
+}
+
+controls::TExtButton* MakeButton(TfrmMixSettings* form, const char* name, int top, const char* german,
+                                 const char* english, int tabOrder) {
+  auto* button = Make<controls::TExtButton>(form, form->Panel1, name, 200, top, 75, 25);
+  button->SetCaption(german);
+  button->SetCaptionEnglish(english);
+  button->SetCaptionGerman(german);
+  button->SetTabStop(true);
+  button->SetTabOrder(tabOrder);
+  return button;
+}
+
+// The setting name that a section holds for a window of this caption, or empty: the caption
+// (compared with regard to case) and the one character after it are taken off the front.
+std::string NameInSection(const std::string& section, const std::string& caption) {
+  if (section.compare(0, caption.size(), caption) != 0) return "";
+  if (section.size() <= caption.size() + 1) return "";
+  return section.substr(caption.size() + 1);
+}
+
+// Clears what ChooseSettingsName set, also when the modal loop ends by an exception.
+class SessionScope {
+ public:
+  SessionScope(forms::TCustomForm*& askingWindow, std::unique_ptr<win::TIniFile>& file)
+      : askingWindow_(askingWindow), file_(file) {}
+  ~SessionScope() {
+    askingWindow_ = nullptr;
+    file_.reset();
+  }
+  SessionScope(const SessionScope&) = delete;
+  SessionScope& operator=(const SessionScope&) = delete;
+
+ private:
+  forms::TCustomForm*& askingWindow_;
+  std::unique_ptr<win::TIniFile>& file_;
+};
+
+}  // namespace
+
+TfrmMixSettings::TfrmMixSettings(forms::TComponent* owner) : forms::TForm(owner) {
+  BeginLoading();
+  SetName("frmMixSettings");
+  SetCaption("ZELTO Mixer Setup");
+  SetBorderStyle(forms::bsDialog);
+  SetBorderIcons(forms::biSystemMenu);
+  SetPosition(forms::poScreenCenter);
+  SetClientWidth(282);
+  SetClientHeight(311);
+  Font()->SetName("MS Sans Serif");
+  Font()->SetHeight(-11);
+
+  Panel1 = Make<forms::TPanel>(this, this, "Panel1", 0, 0, 282, 311);
+  Panel1->SetAlign(forms::alClient);
+  Panel1->SetBevelInner(forms::bvRaised);
+  Panel1->SetBevelOuter(forms::bvLowered);
+
+  lbDescription = Make<controls::TExtLabel>(this, Panel1, "lbDescription", 8, 8, 180, 39);
+  lbDescription->SetAutoSize(false);
+  lbDescription->SetWordWrap(true);
+
+  edName = Make<forms::TEdit>(this, Panel1, "edName", 8, 40, 185, 21);
+  edName->SetTabStop(true);
+  edName->SetTabOrder(0);
+  edName->OnKeyUp = [this](forms::TObject* sender, forms::WORD& key, forms::TShiftState shift) {
+    edNameKeyUp(sender, key, shift);
+  };
+
+  lstNames = Make<forms::TListBox>(this, Panel1, "lstNames", 8, 64, 185, 237);
+  lstNames->SetSorted(true);
+  lstNames->SetItemHeight(13);
+  lstNames->SetTabStop(true);
+  lstNames->SetTabOrder(1);
+  lstNames->OnClick = [this](forms::TObject* sender) { lstNamesClick(sender); };
+  lstNames->OnDblClick = [this](forms::TObject* sender) { lstNamesDblClick(sender); };
+  lstNames->OnKeyUp = [this](forms::TObject* sender, forms::WORD& key, forms::TShiftState shift) {
+    lstNamesKeyUp(sender, key, shift);
+  };
+
+  btnErase = MakeButton(this, "btnErase", 220, "&Löschen", "&Remove", 2);
+  btnErase->OnClick = [this](forms::TObject* sender) { btnEraseClick(sender); };
+  btnCancel = MakeButton(this, "btnCancel", 248, "&Abbruch", "&Cancel", 3);
+  btnCancel->SetCancel(true);
+  btnCancel->SetModalResult(forms::mrCancel);
+  btnOk = MakeButton(this, "btnOk", 276, "&Ok", "&Ok", 4);
+  btnOk->SetDefault(true);
+  btnOk->SetModalResult(forms::mrOk);
+
+  OnShow = [this](forms::TObject* sender) { FormShow(sender); };
+  EndLoading();
+}
+
+TfrmMixSettings::~TfrmMixSettings() = default;
+
+void TfrmMixSettings::FormShow(forms::TObject*) {
+  if (lstNames->Items()->Count() == 0) return;
+  lstNames->SetItemIndex(0);
+  edName->SetText(lstNames->Items()->Strings(0));
+}
+
+void TfrmMixSettings::lstNamesClick(forms::TObject*) {
+  const int index = lstNames->ItemIndex();
+  edName->SetText(index >= 0 ? lstNames->Items()->Strings(index) : std::string());
+}
+
+void TfrmMixSettings::lstNamesDblClick(forms::TObject* sender) {
+  lstNamesClick(sender);
+  SetModalResult(forms::mrOk);
+}
+
+void TfrmMixSettings::lstNamesKeyUp(forms::TObject* sender, forms::WORD& key, forms::TShiftState) {
+  if (key == win::VK_DELETE) btnEraseClick(sender);
+}
+
+void TfrmMixSettings::edNameKeyUp(forms::TObject*, forms::WORD& key, forms::TShiftState) {
+  if (key == win::VK_DOWN) lstNames->SetFocus();
+}
+
+void TfrmMixSettings::btnEraseClick(forms::TObject* sender) {
+  const int position = lstNames->ItemIndex();
+  if (position < 0 || askingWindow_ == nullptr || !file_) return;
+  const std::string name = lstNames->Items()->Strings(position);
+  const std::string question =
+      "Möchten Sie die unter \"" + name + "\" gespeicherten Einstellungen löschen?";
+  if (win::MessageBoxA(Handle(), question.c_str(), "Löschen bestätigen", win::MB_YESNO | win::MB_ICONERROR) !=
+      win::IDYES) {
+    return;
+  }
+  // A refused write raises before the item leaves the list.
+  const std::string caption = askingWindow_->Caption();
+  file_->EraseSection(caption + " " + name);
+  if (caption == kControlWindowCaption) {
+    for (const char* mixerCaption : kMixerWindowCaptions) file_->EraseSection(std::string(mixerCaption) + " " + name);
+  }
+
+  lstNames->Items()->Delete(position);
+  const int count = lstNames->Items()->Count();
+  if (position < count - 1) {
+    lstNames->SetItemIndex(position);
+  } else if (position > 0) {
+    lstNames->SetItemIndex(position - 1);
+  } else {
+    lstNames->SetItemIndex(-1);
+  }
+  lstNamesClick(sender);
+}
+
+std::string ChooseSettingsName(TfrmMixSettings* dialog, forms::TCustomForm* askingWindow, const std::string& fileName) {
+  SessionScope scope(dialog->askingWindow_, dialog->file_);
+  dialog->askingWindow_ = askingWindow;
+  std::string result;
+  dialog->file_ = std::make_unique<win::TIniFile>(fileName);
+
+  const std::string& caption = askingWindow->Caption();
+  for (const std::string& section : dialog->file_->ReadSections()) {
+    std::string name = NameInSection(section, caption);
+    if (!name.empty()) dialog->lstNames->Items()->Add(name);
+  }
+
+  if (dialog->ShowModal() == forms::mrOk) result = dialog->edName->Text();
+  return result;
+}
+
+}  // namespace settings
