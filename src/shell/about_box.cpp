@@ -2,8 +2,6 @@
 
 namespace shell {
 
-TAboutBox* AboutBox = nullptr;
-
 namespace {
 
 constexpr forms::TColor kInnerGrey = forms::RGB(225, 225, 225);

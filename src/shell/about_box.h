@@ -6,6 +6,7 @@
 #include "host/forms/bevel.h"
 #include "host/forms/button.h"
 #include "host/forms/forms.h"
+#include "shell/program_windows.h"
 #include "host/forms/label.h"
 #include "host/forms/panel.h"
 
@@ -32,7 +33,5 @@ class TAboutBox : public forms::TForm {
 
   void FormCreate(forms::TObject* sender);
 };
-
-extern TAboutBox* AboutBox;
 
 }  // namespace shell

@@ -10,8 +10,6 @@
 
 namespace shell {
 
-TfrmMain* frmMain = nullptr;
-
 TfrmMain::TfrmMain(forms::TComponent* owner) : forms::TForm(owner) {
   BeginLoading();
   SetName("frmMain");

@@ -4,6 +4,7 @@
 // driver's configuration, releases the card (by destroying the control window) and ends the
 // program's loop.
 #include "host/forms/forms.h"
+#include "shell/program_windows.h"
 
 namespace shell {
 
@@ -19,7 +20,5 @@ class TfrmMain : public forms::TForm {
   void WMDeviceChange(forms::TMessage& message);
   void ReleaseCard();
 };
-
-extern TfrmMain* frmMain;
 
 }  // namespace shell

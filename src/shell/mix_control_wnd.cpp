@@ -3,15 +3,18 @@
 #include "card/card_tables.h"
 #include "host/win/gui/icons.h"
 #include "host/win/gui/messagebox.h"
+#include "mixer/form_utils.h"
+#include "mixer/mixer_window.h"
+#include "settings/form_state.h"
 
 namespace shell {
-
-TMixControlWnd* MixControlWnd = nullptr;
 
 namespace {
 
 constexpr int kWidth = 182;
 constexpr int kHeight = 180;
+// The automatic section: the caption alone, the boxes of Tag -1 and the geometry.
+constexpr std::int32_t kAutomaticMask = -1;
 
 template <typename T>
 T* Make(forms::TComponent* owner, forms::TWinControl* parent, const char* name, int tag) {
@@ -43,12 +46,6 @@ controls::TExtCheckBox* MakeBox(TMixControlWnd* form, forms::TPanel* panel, cons
 
 }  // namespace
 
-void AddSettingsMenuItems(win::HMENU menu) {
-  win::AppendMenuA(menu, win::MF_SEPARATOR, 0, nullptr);
-  win::AppendMenuA(menu, win::MF_STRING, CMD_LOAD_SETTINGS, " Einstellungen &laden ...");
-  win::AppendMenuA(menu, win::MF_STRING, CMD_SAVE_SETTINGS, " Einstellungen sp&eichern ...");
-}
-
 TMixControlWnd::TMixControlWnd(forms::TComponent* owner) : forms::TForm(owner) {
   BeginLoading();
   SetName("MixControlWnd");
@@ -72,7 +69,14 @@ TMixControlWnd::TMixControlWnd(forms::TComponent* owner) : forms::TForm(owner) {
   chkSettings = MakeBox(this, Panel3, "chkSettings", 8, 5, 150, " &Einstellungen", " &Settings");
   chkSettings->SetTag(0);
 
+  chkAnalogInputs->OnClick = [this](forms::TObject* sender) { chkAnalogInputsClick(sender); };
+  chkAnalogMonitors->OnClick = [this](forms::TObject* sender) { chkAnalogMonitorsClick(sender); };
+  chkAnalogOutputs->OnClick = [this](forms::TObject* sender) { chkAnalogOutputsClick(sender); };
+  chkDigitalInputs->OnClick = [this](forms::TObject* sender) { chkDigitalInputsClick(sender); };
+  chkDigitalOutputs->OnClick = [this](forms::TObject* sender) { chkDigitalOutputsClick(sender); };
   OnCreate = [this](forms::TObject* sender) { FormCreate(sender); };
+  OnShow = [this](forms::TObject* sender) { FormShow(sender); };
+  OnClose = [this](forms::TObject* sender, forms::TCloseAction& action) { FormClose(sender, action); };
   EndLoading();
 }
 
@@ -89,6 +93,64 @@ void TMixControlWnd::FormCreate(forms::TObject*) {
   forms::Application()->OnActivate = [this](forms::TObject* sender) { FormActiveChanged(sender); };
   forms::Application()->OnDeactivate = [this](forms::TObject* sender) { FormActiveChanged(sender); };
   AddSettingsMenuItems(win::GetSystemMenu(Handle(), win::FALSE));
+}
+
+void TMixControlWnd::FormShow(forms::TObject*) {
+  if (!card::CardsPresent) return;
+  settings::LoadFormState(this, settings::kSettingsFileName, "", kAutomaticMask, true);
+}
+
+void TMixControlWnd::FormClose(forms::TObject*, forms::TCloseAction&) {
+  if (!card::CardsPresent) return;
+  settings::SaveFormState(this, settings::kSettingsFileName, "", kAutomaticMask, true);
+  for (int i = 0; i < ComponentCount(); ++i) {
+    if (auto* box = dynamic_cast<forms::TCheckBox*>(Components(i))) box->SetChecked(false);
+  }
+}
+
+void TMixControlWnd::chkAnalogInputsClick(forms::TObject*) {
+  WindowBoxClick(TWindowKind::AnalogInputs, chkAnalogInputs);
+}
+void TMixControlWnd::chkAnalogMonitorsClick(forms::TObject*) {
+  WindowBoxClick(TWindowKind::AnalogMonitors, chkAnalogMonitors);
+}
+void TMixControlWnd::chkAnalogOutputsClick(forms::TObject*) {
+  WindowBoxClick(TWindowKind::AnalogOutputs, chkAnalogOutputs);
+}
+void TMixControlWnd::chkDigitalInputsClick(forms::TObject*) {
+  WindowBoxClick(TWindowKind::DigitalInputs, chkDigitalInputs);
+}
+void TMixControlWnd::chkDigitalOutputsClick(forms::TObject*) {
+  WindowBoxClick(TWindowKind::DigitalOutputs, chkDigitalOutputs);
+}
+
+void TMixControlWnd::WindowBoxClick(TWindowKind kind, forms::TCheckBox* box) {
+  // Whatever happens, the messages the window's birth or end posted are handled before the
+  // handler returns (also when an exception leaves it).
+  struct ProcessPendingAtEnd {
+    ~ProcessPendingAtEnd() { forms::Application()->ProcessMessages(); }
+  } processPending;
+  mixer::TMixerWindow*& window = WindowReference(kind);
+  if (!box->Checked()) {
+    mixer::CloseAndFreeWindow(window);
+    return;
+  }
+  const TWindowFactory create = WindowFactory(kind);
+  if (window != nullptr || create == nullptr) return;
+  try {
+    window = create(this);
+  } catch (const win::EAbort&) {
+    box->SetChecked(false);
+    return;
+  } catch (...) {
+    box->SetChecked(false);
+    throw;
+  }
+  if (window->Ready()) {
+    window->Show();
+  } else {
+    box->SetChecked(false);  // destroys the half-made window
+  }
 }
 
 void TMixControlWnd::chkStayOnTopClick(forms::TObject*) {
@@ -115,6 +177,9 @@ void TMixControlWnd::WndProc(forms::TMessage& message) {
     case WM_TRAY_CALLBACK:
       WMTrayCallback(message);
       return;
+    case WM_MIXER_CLOSED:
+      WMMixerClosed(message);
+      return;
     default:
       forms::TForm::WndProc(message);
   }
@@ -133,6 +198,19 @@ void TMixControlWnd::WMTrayCallback(forms::TMessage& message) {
   if (message.LParam != win::WM_LBUTTONDBLCLK) return;
   SetWindowState(forms::wsNormal);
   Show();
+}
+
+void TMixControlWnd::WMMixerClosed(forms::TMessage& message) {
+  const auto closed = static_cast<win::HWND>(message.LParam);
+  if (closed == 0) return;
+  const std::pair<TWindowKind, forms::TCheckBox*> boxes[] = {
+      {TWindowKind::AnalogInputs, chkAnalogInputs},   {TWindowKind::DigitalInputs, chkDigitalInputs},
+      {TWindowKind::DigitalOutputs, chkDigitalOutputs}, {TWindowKind::AnalogMonitors, chkAnalogMonitors},
+      {TWindowKind::AnalogOutputs, chkAnalogOutputs}};
+  for (const auto& [kind, box] : boxes) {
+    const mixer::TMixerWindow* window = WindowReference(kind);
+    if (window != nullptr && window->Handle() == closed) box->SetChecked(false);
+  }
 }
 
 void DestroyControlWindow() {

@@ -4,15 +4,19 @@
 // created.
 #include "controls/bilingual.h"
 #include "host/forms/forms.h"
+#include "mixer/mixer_messages.h"
+#include "shell/program_windows.h"
+#include "shell/window_kinds.h"
 #include "host/forms/panel.h"
 
 namespace shell {
 
 // The notification icon's callback message, which reaches this window.
 constexpr win::UINT WM_TRAY_CALLBACK = win::WM_USER + 102;
-// System menu commands of the settings items.
-constexpr win::UINT CMD_SAVE_SETTINGS = 1;
-constexpr win::UINT CMD_LOAD_SETTINGS = 2;
+using mixer::AddSettingsMenuItems;
+using mixer::CMD_LOAD_SETTINGS;
+using mixer::CMD_SAVE_SETTINGS;
+using mixer::WM_MIXER_CLOSED;
 
 class TMixControlWnd : public forms::TForm {
  public:
@@ -31,6 +35,15 @@ class TMixControlWnd : public forms::TForm {
   controls::TExtCheckBox* chkSettings;
 
   void FormCreate(forms::TObject* sender);
+  // Loads (shown) and saves (closed) the automatic section "Zelto": the Tag -1 boxes and the
+  // geometry. Closing then unchecks every box, which closes every window the boxes stand for.
+  void FormShow(forms::TObject* sender);
+  void FormClose(forms::TObject* sender, forms::TCloseAction& action);
+  void chkAnalogInputsClick(forms::TObject* sender);
+  void chkAnalogMonitorsClick(forms::TObject* sender);
+  void chkAnalogOutputsClick(forms::TObject* sender);
+  void chkDigitalInputsClick(forms::TObject* sender);
+  void chkDigitalOutputsClick(forms::TObject* sender);
   void chkStayOnTopClick(forms::TObject* sender);
   void FormActiveChanged(forms::TObject* sender);
 
@@ -40,12 +53,11 @@ class TMixControlWnd : public forms::TForm {
  private:
   void WMGetMinMaxInfo(forms::TMessage& message);
   void WMTrayCallback(forms::TMessage& message);
+  void WMMixerClosed(forms::TMessage& message);
+  // A window box clicked: checked, the kind's window is made and shown (or, when its creation
+  // failed, the box unchecked again); unchecked, the window is closed and destroyed.
+  void WindowBoxClick(TWindowKind kind, forms::TCheckBox* box);
 };
-
-extern TMixControlWnd* MixControlWnd;
-
-// Appends a separator and the items to load and save all settings to a system menu.
-void AddSettingsMenuItems(win::HMENU menu);
 
 // Closes and destroys the control window, if it exists; from then on nothing refers to it.
 void DestroyControlWindow();

@@ -14,6 +14,7 @@
 #include "host/win/gui/icons.h"
 #include "host/win/gui/messagebox.h"
 #include "host/win/gui/notifyicon.h"
+#include "mixer/program_links.h"
 #include "shell/about_box.h"
 #include "shell/main_window.h"
 #include "shell/mix_control_wnd.h"
@@ -82,17 +83,20 @@ int RunMixerManager() {
   application->CreateForm(frmMain);
   application->CreateForm(MixControlWnd);
   application->CreateForm(AboutBox);
+  mixer::InfoBox = [] { return static_cast<forms::TCustomForm*>(AboutBox); };
 
-  const win::HICON icon = win::LoadIconA(0, "MIXERICON");
-  win::NOTIFYICONDATAA notifyIcon = NotifyIconRecord(MixControlWnd ? MixControlWnd->Handle() : 0, icon);
+  // The tray icon is also every mixer window's icon, so it lives until the windows are gone.
+  mixer::MixerIcon = win::LoadIconA(0, "MIXERICON");
+  win::NOTIFYICONDATAA notifyIcon = NotifyIconRecord(MixControlWnd ? MixControlWnd->Handle() : 0, mixer::MixerIcon);
   if (win::Shell_NotifyIconA(win::NIM_ADD, &notifyIcon)) {
     while (LoopGoesOn()) application->HandleMessage();
     win::Shell_NotifyIconA(win::NIM_DELETE, &notifyIcon);
   }
-  win::DestroyIcon(icon);
   // After a shutdown signal the control window still stands: closing it saves its state and
   // releases every control handle.
   DestroyControlWindow();
+  win::DestroyIcon(mixer::MixerIcon);
+  mixer::MixerIcon = 0;
   return 0;
 }
 

@@ -1,0 +1,93 @@
+// Fader pairs and metering of a mixer window.
+#include "mixer/mixer_window.h"
+#include "mixer/window_helpers.h"
+
+namespace mixer {
+
+void TMixerWindow::SliderChange(forms::TObject* sender) {
+  auto* fader = dynamic_cast<controls::TSlider*>(sender);
+  const TFaderMessages* messages = FaderMessages();
+  if (!updateGuard_ || fader == nullptr || messages == nullptr) return;
+  TFlagScope busy(updateGuard_, false);
+  if (!loadingFlag_ && fader->LinkCheck() != nullptr && fader->LinkCheck()->Checked()) LinkFaders(fader, nullptr);
+  std::uint32_t pair = 0;
+  ForEachSiblingFader(fader, pair, [messages](controls::TSlider*, std::uint32_t& value, controls::TSlider* sibling) {
+    value = (value >> 16) | (std::uint32_t{messages->toDriver(sibling->Position())} << 16);
+  });
+  SendToChannel(fader->Number() - 1, messages->set, pair);
+}
+
+void TMixerWindow::chkLinkClick(forms::TObject* sender) {
+  auto* box = dynamic_cast<forms::TCheckBox*>(sender);
+  if (box != nullptr && box->Checked()) LinkFaders(nullptr, box->Parent());
+}
+
+void TMixerWindow::ReadFaders() {
+  const TFaderMessages* messages = FaderMessages();
+  if (!card::CardsPresent || messages == nullptr) return;
+  TFlagScope reading(updateGuard_, false);
+  ForEachFader(this, [this, messages](forms::TCustomForm*, controls::TSlider* fader) {
+    SendToChannel(fader->Number() - 1, messages->get, volumeBlock_.Address());
+    const std::uint16_t word = volumeBlock_.Word(fader->Number() % 2 == 1 ? 0 : 2);
+    fader->SetPosition(messages->toPosition(word));
+  });
+}
+
+namespace {
+
+constexpr win::UINT kTickPeriod = 40;
+constexpr win::UINT kPollPeriod = 100;
+
+// The timer thread only posts; the user data is the window's handle.
+void TickCallback(win::UINT timerId, win::UINT, win::DWORD_PTR user, win::DWORD_PTR, win::DWORD_PTR) {
+  win::PostMessageA(static_cast<win::HWND>(user), WM_METER_TICK, timerId, 0);
+}
+void PollCallback(win::UINT timerId, win::UINT, win::DWORD_PTR user, win::DWORD_PTR, win::DWORD_PTR) {
+  win::PostMessageA(static_cast<win::HWND>(user), WM_PEAK_POLL, timerId, 0);
+}
+
+}  // namespace
+
+void TMixerWindow::StartMetering() {
+  const TMeterMessages* messages = MeterMessages();
+  if (metering_ || messages == nullptr) return;
+  for (std::size_t i = 0; i < meterList_.size(); i += 2) SendToChannel(meterList_[i]->Tag(), messages->start, 0);
+  metering_ = true;
+  const auto window = static_cast<win::DWORD_PTR>(Handle());
+  if (tickTimer_ == 0) tickTimer_ = win::timeSetEvent(kTickPeriod, kTickPeriod, TickCallback, window, win::TIME_PERIODIC);
+  if (pollTimer_ == 0) pollTimer_ = win::timeSetEvent(kPollPeriod, kPollPeriod, PollCallback, window, win::TIME_PERIODIC);
+}
+
+void TMixerWindow::StopMetering() {
+  const TMeterMessages* messages = MeterMessages();
+  if (!metering_ || messages == nullptr) return;
+  for (std::size_t i = 0; i < meterList_.size(); i += 2) SendToChannel(meterList_[i]->Tag(), messages->stop, 0);
+  KillTimers();
+  metering_ = false;
+}
+
+void TMixerWindow::KillTimers() {
+  if (tickTimer_ != 0) win::timeKillEvent(tickTimer_);
+  if (pollTimer_ != 0) win::timeKillEvent(pollTimer_);
+  tickTimer_ = 0;
+  pollTimer_ = 0;
+}
+
+void TMixerWindow::WMPeakPoll(forms::TMessage& message) {
+  const TMeterMessages* messages = MeterMessages();
+  if (messages != nullptr) {
+    for (std::size_t i = 0; i + 1 < meterList_.size(); i += 2) {
+      SendToChannel(meterList_[i]->Tag(), messages->peaks, peakBlock_.Address());
+      meterList_[i]->SetLevel(static_cast<int>(peakBlock_.DWord(0)));
+      meterList_[i + 1]->SetLevel(static_cast<int>(peakBlock_.DWord(4)));
+    }
+  }
+  message.Result = 1;
+}
+
+void TMixerWindow::WMMeterTick(forms::TMessage& message) {
+  for (controls::TLevelMeter* meter : meterList_) meter->Perform(WM_METER_TICK, message.WParam, message.LParam);
+  message.Result = 1;
+}
+
+}  // namespace mixer

@@ -1,0 +1,17 @@
+#include "shell/program_windows.h"
+
+namespace shell {
+
+TfrmMain* frmMain = nullptr;
+TMixControlWnd* MixControlWnd = nullptr;
+TAboutBox* AboutBox = nullptr;
+
+mixer::TMixerWindow* frmAnalogInp = nullptr;
+mixer::TMixerWindow* frmMon = nullptr;
+mixer::TMixerWindow* frmWaveLevel = nullptr;
+mixer::TMixerWindow* frmDigInp = nullptr;
+mixer::TMixerWindow* frmDigOut = nullptr;
+
+config::TdlgConfig* dlgConfig = nullptr;
+
+}  // namespace shell

@@ -1,0 +1,365 @@
+// The analog output window on the recording driver: clones and their numbers, the level scale,
+// fader pairs and link boxes, mute buttons, reading the card when shown, sections and the
+// check-panel toggle, metering and the window's life.
+#include "mixer/frm_wave_level.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "card/driver_contract.h"
+#include "host/win/gui/sysmenu.h"
+#include "host/win/heap16.h"
+#include "host/win/profile.h"
+#include "mixer/program_links.h"
+#include "mixer_fixture.h"
+#include "settings/form_state.h"
+
+namespace mixer {
+namespace {
+
+using win::host::WaveCall;
+using win::host::WaveDirection;
+
+class WaveLevelTest : public test::MixerTest {
+ protected:
+  TfrmWaveLevel* Create(int cards) {
+    Discover(cards);
+    window = new TfrmWaveLevel(owner);
+    driver->ClearCalls();
+    return window;
+  }
+  TfrmWaveLevel* Open(int cards) {
+    Create(cards);
+    window->Show();
+    return window;
+  }
+  template <typename T>
+  T* Find(const std::string& name) const {
+    return dynamic_cast<T*>(window->FindComponent(name));
+  }
+  controls::TSlider* Fader(int number) const {
+    for (int i = 0; i < window->ComponentCount(); ++i) {
+      auto* fader = dynamic_cast<controls::TSlider*>(window->Components(i));
+      if (fader != nullptr && fader->Number() == number) return fader;
+    }
+    return nullptr;
+  }
+  // Entries of the window's system menu after the standard ones: text, "*" when checked.
+  std::vector<std::string> MenuExtras() const {
+    std::vector<std::string> out;
+    for (const auto& e : win::host::SystemMenuEntries(window->Handle())) {
+      if (!e.separator && e.id >= 1 && e.id < 0xF000) out.push_back(e.text + (e.checked ? "*" : ""));
+    }
+    return out;
+  }
+  win::UINT MenuCommand(const std::string& text) const {
+    for (const auto& e : win::host::SystemMenuEntries(window->Handle())) {
+      if (e.text == text) return e.id;
+    }
+    return 0;
+  }
+  std::filesystem::path SettingsFile() const { return host.WindowsDir() / "Zeltomix.ini"; }
+  void WriteSettings(const std::string& text) const {
+    std::filesystem::create_directories(host.WindowsDir());
+    std::ofstream(SettingsFile()) << text;
+  }
+
+  TfrmWaveLevel* window = nullptr;
+};
+
+TEST(OutputLevelScale, WorkedPairsAndRoundTrip) {
+  const struct {
+    int position;
+    std::uint16_t level;
+  } pairs[] = {{0, 0}, {1, 7284}, {9, 24197}, {100, 48498}, {255, 58272}, {500, 65327}, {510, 65535}, {511, 65535}};
+  for (const auto& p : pairs) EXPECT_EQ(OutputLevel(p.position), p.level) << p.position;
+  for (int position = 0; position <= 510; ++position) {
+    EXPECT_EQ(OutputLevelPosition(OutputLevel(position)), position);
+  }
+  EXPECT_EQ(OutputLevelPosition(65535), 510);
+  EXPECT_EQ(OutputLevelPosition(0), 0);
+}
+
+TEST_F(WaveLevelTest, FourCardsCloneNumberedAndNamedControls) {
+  Create(4);
+  EXPECT_TRUE(window->Ready());
+  EXPECT_EQ(window->HeightLimit(), 470);
+  for (int number = 1; number <= 32; ++number) ASSERT_NE(Fader(number), nullptr) << number;
+  for (int number = 9; number <= 32; ++number) EXPECT_EQ(Fader(number)->Name(), "Slider" + std::to_string(number));
+  for (int tag = 8; tag < 32; ++tag) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Mute%08X", tag);
+    auto* mute = Find<forms::TSpeedButton>(name);
+    ASSERT_NE(mute, nullptr) << name;
+    EXPECT_EQ(mute->Tag(), tag);
+    EXPECT_EQ(mute->GroupIndex(), 1 + tag % 2);
+  }
+  for (const char* name : {"chkLink910", "chkLink1516", "chkLink1718", "chkLink2526", "chkLink2728", "chkLink2930",
+                           "chkLink3132"}) {
+    EXPECT_NE(Find<forms::TCheckBox>(name), nullptr) << name;
+  }
+  EXPECT_EQ(window->LinkBoxCount(), 12);
+  // Each fader is linked by the box of its own column.
+  EXPECT_EQ(Fader(31)->LinkCheck(), Find<forms::TCheckBox>("chkLink3132"));
+  EXPECT_EQ(Fader(32)->LinkCheck(), Find<forms::TCheckBox>("chkLink3132"));
+  // The meter list runs card by card, left before right: entry i is channel i.
+  ASSERT_EQ(window->MeterList().size(), 32u);
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(window->MeterList()[static_cast<size_t>(i)]->Tag(), i);
+  // The number labels of the fourth card read 25 to 32.
+  std::vector<std::string> numbers;
+  for (int i = 0; i < window->pnNumbers->ControlCount(); ++i) {
+    forms::TControl* label = window->pnNumbers->Controls(i);
+    if (label->Tag() > 24) numbers.push_back(label->Caption());
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"25", "26", "27", "28", "29", "30", "31", "32"}));
+  EXPECT_EQ(window->pnMeters->Width(), 310 + 3 * 312);
+  EXPECT_EQ(window->pnNumbers->Width(), 285 + 3 * 312);
+  // Handles on every channel: two per pair device.
+  for (int channel = 0; channel < 32; ++channel) EXPECT_NE(window->ControlHandle(channel), 0u) << channel;
+}
+
+TEST_F(WaveLevelTest, OneCardClonesNothing) {
+  Create(1);
+  const int components = window->ComponentCount();
+  EXPECT_EQ(Fader(9), nullptr);
+  EXPECT_EQ(window->pnMeters->Width(), 310);
+  EXPECT_EQ(window->MeterList().size(), 8u);
+  EXPECT_EQ(window->LinkBoxCount(), 0);
+  EXPECT_EQ(components, window->ComponentCount());
+  window->SetBounds(0, 0, 2000, 900);
+  EXPECT_EQ(window->Width(), 331);
+  EXPECT_EQ(window->Height(), 470);
+  window->SetWidth(10);
+  EXPECT_EQ(window->Width(), 174);
+}
+
+TEST_F(WaveLevelTest, FourCardsAreAtMost1276Wide) {
+  Create(4);
+  window->SetBounds(0, 0, 3000, 470);
+  EXPECT_EQ(window->Width(), 1276);
+}
+
+TEST_F(WaveLevelTest, LinkedFaderSendsOnePairValueWithEqualWords) {
+  Open(2);
+  driver->ClearCalls();
+  Fader(11)->SetPosition(100);
+  const auto sent = Sent(card::WODM_SETVOLUME);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].handle, window->ControlHandle(10));
+  EXPECT_EQ(sent[0].dw1, 48498u | (48498u << 16));
+  EXPECT_EQ(Fader(12)->Position(), 100);
+}
+
+TEST_F(WaveLevelTest, UnlinkedFaderSendsThePartnersLevelUnchanged) {
+  Open(1);
+  Find<forms::TCheckBox>("chkLink34")->SetChecked(false);
+  Fader(3)->SetPosition(9);
+  driver->ClearCalls();
+  Fader(4)->SetPosition(255);  // the right fader: its level in the high word
+  const auto sent = Sent(card::WODM_SETVOLUME);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].handle, window->ControlHandle(3));
+  EXPECT_EQ(sent[0].dw1, 24197u | (58272u << 16));
+  EXPECT_EQ(Fader(3)->Position(), 9);
+}
+
+TEST_F(WaveLevelTest, CheckingALinkBoxMovesTheRightFaderToTheLeftOne) {
+  Open(1);
+  auto* link = Find<forms::TCheckBox>("chkLink12");
+  link->SetChecked(false);
+  Fader(1)->SetPosition(1);
+  Fader(2)->SetPosition(500);
+  driver->ClearCalls();
+  link->SetChecked(true);
+  EXPECT_EQ(Fader(2)->Position(), 1);
+  const auto sent = Sent(card::WODM_SETVOLUME);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].dw1, 7284u | (7284u << 16));
+}
+
+TEST_F(WaveLevelTest, ANamedLoadSendsBothStoredLevelsWithoutMovingPartners) {
+  Open(1);
+  WriteSettings("[Analog Outputs Studio]\nscrOut2=100\nscrOut1=9\n");
+  driver->ClearCalls();
+  window->SetLoadingFlag(true);
+  settings::LoadFormState(window, settings::kSettingsFileName, " Studio", 0, false);
+  window->SetLoadingFlag(false);
+  EXPECT_EQ(Fader(1)->Position(), 100);
+  EXPECT_EQ(Fader(2)->Position(), 9);
+  std::vector<WaveCall> firstPair;
+  for (const WaveCall& call : Sent(card::WODM_SETVOLUME)) {
+    if (call.handle == window->ControlHandle(0) || call.handle == window->ControlHandle(1)) firstPair.push_back(call);
+  }
+  ASSERT_FALSE(firstPair.empty());
+  EXPECT_EQ(firstPair.back().dw1, 48498u | (24197u << 16));
+}
+
+TEST_F(WaveLevelTest, MutingSendsBothFlagsOfThePair) {
+  driver->SetBlock(WaveDirection::Out, card::WODM_GET_OUTPUT_MUTE, {0x00, 0x00, 0xFF, 0xFF});
+  Open(1);
+  auto* left = Find<forms::TSpeedButton>("SpeedButton3");   // channel 4
+  auto* right = Find<forms::TSpeedButton>("SpeedButton4");  // channel 5, muted on the card
+  EXPECT_FALSE(left->Down());
+  EXPECT_TRUE(right->Down());
+  driver->ClearCalls();
+  window->btnMuteOut1Click(nullptr);  // no sender: nothing
+  left->SetDown(true);
+  window->btnMuteOut1Click(left);
+  right->SetDown(false);
+  window->btnMuteOut1Click(right);
+  const auto sent = Sent(card::WODM_SET_OUTPUT_MUTE);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].handle, window->ControlHandle(4));
+  EXPECT_EQ(sent[0].dw1, 0xFFFFFFFFu);
+  EXPECT_EQ(sent[1].handle, window->ControlHandle(5));
+  EXPECT_EQ(sent[1].dw1, 0x0000FFFFu);
+}
+
+TEST_F(WaveLevelTest, ShowingReadsLevelsAndMutesFromTheCardWithoutSendingThem) {
+  driver->SetBlock(WaveDirection::Out, card::WODM_GETVOLUME, {0x74, 0x1C, 0xFF, 0xFF});  // 7284, 65535
+  Create(2);
+  window->Show();
+  EXPECT_EQ(Fader(1)->Position(), 1);
+  EXPECT_EQ(Fader(2)->Position(), 510);
+  EXPECT_EQ(Fader(15)->Position(), 1);
+  EXPECT_EQ(Fader(16)->Position(), 510);
+  EXPECT_EQ(Sent(card::WODM_GETVOLUME).size(), 16u);
+  EXPECT_EQ(Sent(card::WODM_GET_OUTPUT_MUTE).size(), 16u);
+  EXPECT_TRUE(Sent(card::WODM_SETVOLUME).empty());
+  EXPECT_TRUE(Sent(card::WODM_SET_OUTPUT_MUTE).empty());
+  EXPECT_TRUE(window->UpdateGuard());
+}
+
+TEST_F(WaveLevelTest, SectionsChangeHeightAndLimitByTheirHeight) {
+  Open(1);
+  const int full = window->Height();
+  struct Step {
+    forms::TCheckBox* box;
+    bool checked;
+    int height;
+    bool ground;
+  };
+  const Step steps[] = {
+      {window->chkPeakMeter, false, full - 176, true},
+      {window->chkFader, false, full - 2 * 176 - (396 - 2 * 176), false},  // both gone: grpGround hides
+      {window->chkFader, true, full - 176, true},
+      {window->chkPeakMeter, true, full, true},
+  };
+  for (const Step& s : steps) {
+    s.box->SetChecked(s.checked);
+    EXPECT_EQ(window->Height(), s.height) << s.box->Name() << s.checked;
+    EXPECT_EQ(window->HeightLimit(), s.height) << s.box->Name() << s.checked;
+    EXPECT_EQ(window->grpGround->Visible(), s.ground) << s.box->Name() << s.checked;
+  }
+  EXPECT_EQ(window->pnSliders->Top(), 182);
+  EXPECT_EQ(window->pnNumbers->Top(), 360);
+  EXPECT_EQ(window->grpGround->Height(), 396);
+}
+
+TEST_F(WaveLevelTest, CheckPanelToggleFromTheSystemMenu) {
+  forms::TForm* about = PlainForm();
+  InfoBox = [about] { return static_cast<forms::TCustomForm*>(about); };
+  Open(1);
+  InfoBox = nullptr;
+  EXPECT_EQ(MenuExtras(), (std::vector<std::string>{" &Peak Meter*", " &Fader*", " Fenstersteuerung anzeigen*",
+                                                     " Info...", " Einstellungen &laden ...",
+                                                     " Einstellungen sp&eichern ..."}));
+  const win::UINT toggle = MenuCommand(" Fenstersteuerung anzeigen");
+  win::SendMessageA(window->Handle(), win::WM_SYSCOMMAND, toggle, 0);
+  EXPECT_FALSE(window->pnChecks->Visible());
+  EXPECT_EQ(window->Height(), 470 - 47);
+  EXPECT_EQ(window->HeightLimit(), 470 - 47);
+  EXPECT_EQ(window->grpGround->Align(), forms::alClient);
+  EXPECT_EQ(MenuExtras()[2], " Fenstersteuerung anzeigen");
+  win::SendMessageA(window->Handle(), win::WM_SYSCOMMAND, toggle, 0);
+  EXPECT_TRUE(window->pnChecks->Visible());
+  EXPECT_EQ(window->Height(), 470);
+  EXPECT_EQ(window->grpGround->Align(), forms::alTop);
+  // A section box's entry inverts the box.
+  win::SendMessageA(window->Handle(), win::WM_SYSCOMMAND, MenuCommand(" &Fader"), 0);
+  EXPECT_FALSE(window->chkFader->Checked());
+  EXPECT_EQ(MenuExtras()[1], " &Fader");
+}
+
+TEST_F(WaveLevelTest, AStoredHiddenCheckPanelComesBackHiddenWithTheLayoutAdjusted) {
+  WriteSettings("[Analog Outputs]\npnChecks=0\n");
+  Open(1);
+  EXPECT_FALSE(window->pnChecks->Visible());
+  EXPECT_EQ(window->Height(), 470 - 47);
+  EXPECT_EQ(window->grpGround->Align(), forms::alClient);
+}
+
+TEST_F(WaveLevelTest, StoredWithoutMetersOpensWithoutAnyMeteringMessage) {
+  WriteSettings("[Analog Outputs]\nchkPeakMeter=0\n");
+  Open(2);
+  EXPECT_FALSE(window->pnMeters->Visible());
+  EXPECT_FALSE(window->Metering());
+  EXPECT_EQ(window->TickTimer(), 0u);
+  for (win::UINT m : {card::WODM_START_METERING, card::WODM_STOP_METERING, card::WODM_GET_PEAKS}) {
+    EXPECT_TRUE(Sent(m).empty()) << m;
+  }
+  EXPECT_EQ(window->Height(), 470 - 176);
+}
+
+TEST_F(WaveLevelTest, MeteringPollsEveryPairIntoItsMeters) {
+  driver->SetBlock(WaveDirection::Out, card::WODM_GET_PEAKS, {0x00, 0x10, 0, 0, 0x00, 0x20, 0, 0});
+  Open(2);
+  EXPECT_TRUE(window->Metering());
+  EXPECT_NE(window->TickTimer(), 0u);
+  EXPECT_NE(window->PollTimer(), 0u);
+  const auto starts = Sent(card::WODM_START_METERING);
+  ASSERT_EQ(starts.size(), 8u);
+  for (int pair = 0; pair < 8; ++pair) EXPECT_EQ(starts[pair].handle, window->ControlHandle(2 * pair));
+  win::SendMessageA(window->Handle(), WM_PEAK_POLL, window->PollTimer(), 0);
+  EXPECT_EQ(Sent(card::WODM_GET_PEAKS).size(), 8u);
+  for (std::size_t i = 0; i < window->MeterList().size(); ++i) {
+    EXPECT_EQ(window->MeterList()[i]->Level(), i % 2 == 0 ? 0x1000 : 0x2000) << i;
+  }
+  EXPECT_EQ(win::SendMessageA(window->Handle(), WM_METER_TICK, window->TickTimer(), 0), 1);
+  window->chkPeakMeter->SetChecked(false);
+  EXPECT_EQ(Sent(card::WODM_STOP_METERING).size(), 8u);
+  EXPECT_FALSE(window->Metering());
+  EXPECT_EQ(window->TickTimer(), 0u);
+  EXPECT_EQ(window->PollTimer(), 0u);
+}
+
+TEST_F(WaveLevelTest, TheTimersPostTicksAndPolls) {
+  Open(1);
+  ASSERT_TRUE(PumpUntil([&] { return !Sent(card::WODM_GET_PEAKS).empty(); }));
+}
+
+TEST_F(WaveLevelTest, ClosingSavesStopsAndTellsTheOwnerDestroyingReleases) {
+  Open(1);
+  window->chkFader->SetChecked(false);
+  window->Close();
+  EXPECT_FALSE(window->Visible());
+  EXPECT_FALSE(window->Metering());
+  EXPECT_EQ(Sent(card::WODM_STOP_METERING).size(), 4u);
+  win::TIniFile ini("Zeltomix.ini");
+  EXPECT_EQ(ini.ReadString("Analog Outputs", "chkFader", "?"), "0");
+  EXPECT_EQ(ini.ReadString("Analog Outputs", "scrOut2", "?"), "?");  // faders come from the card
+  const win::HWND handle = window->Handle();
+  ASSERT_TRUE(PumpUntil([&] { return !owner->closed.empty(); }));
+  EXPECT_EQ(owner->closed, std::vector<win::HWND>{handle});
+  const win::DWORD peaks = window->PeakBlock().Address();
+  window->Free();
+  window = nullptr;
+  EXPECT_TRUE(driver->OpenHandles().empty());
+  EXPECT_EQ(win::WOWGetVDMPointer(peaks, 8, win::TRUE), nullptr);
+}
+
+TEST_F(WaveLevelTest, AHandleThatCannotBeOpenedLeavesTheWindowNotReady) {
+  driver->SetAnswer(WaveDirection::Out, 3, win::WODM_OPEN, win::MMSYSERR_ALLOCATED);
+  Create(1);
+  EXPECT_FALSE(window->Ready());
+  window->SetBounds(0, 0, 900, 900);  // no size limits while not ready
+  EXPECT_EQ(window->Width(), 900);
+  window->Free();
+  window = nullptr;
+  EXPECT_TRUE(driver->OpenHandles().empty());
+}
+
+}  // namespace
+}  // namespace mixer
