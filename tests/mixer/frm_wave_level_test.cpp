@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "card/driver_contract.h"
@@ -15,6 +18,7 @@
 #include "mixer/program_links.h"
 #include "mixer_fixture.h"
 #include "settings/form_state.h"
+#include "settings/mix_settings.h"
 
 namespace mixer {
 namespace {
@@ -196,6 +200,49 @@ TEST_F(WaveLevelTest, ANamedLoadSendsBothStoredLevelsWithoutMovingPartners) {
   EXPECT_EQ(firstPair.back().dw1, 48498u | (24197u << 16));
 }
 
+TEST_F(WaveLevelTest, ANamedSettingFromTheSystemMenuPutsTheSavedLevelsBackOnTheCard) {
+  Open(1);
+  auto* stepper = new test::TStepper();
+  // Answers the named-settings dialog with a name, as a user typing it and pressing OK.
+  auto answer = [&](const std::string& name, std::string* description) {
+    stepper->Post([=] {
+      for (forms::TCustomForm* form : forms::host::TopLevelForms()) {
+        auto* dialog = dynamic_cast<settings::TfrmMixSettings*>(form);
+        if (dialog == nullptr || !dialog->Modal()) continue;
+        *description = dialog->lbDescription->Caption();
+        dialog->edName->SetText(name);
+        dialog->SetModalResult(forms::mrOk);
+      }
+    });
+  };
+  std::string description;
+  Find<forms::TCheckBox>("chkLink12")->SetChecked(false);
+  Fader(1)->SetPosition(100);
+  Fader(2)->SetPosition(9);
+  answer("Studio", &description);
+  win::SendMessageA(window->Handle(), win::WM_SYSCOMMAND, CMD_SAVE_SETTINGS, 0);
+  EXPECT_EQ(description, "Alle Einstellungen für \"Analog Outputs\" speichern unter ...");
+  EXPECT_EQ(win::TIniFile("Zeltomix.ini").ReadString("Analog Outputs Studio", "scrOut2", "?"), "100");
+
+  Find<forms::TCheckBox>("chkLink12")->SetChecked(true);  // linked now: the load must not link
+  Fader(1)->SetPosition(500);
+  driver->ClearCalls();
+  answer("Studio", &description);
+  win::SendMessageA(window->Handle(), win::WM_SYSCOMMAND, CMD_LOAD_SETTINGS, 0);
+  EXPECT_EQ(description, "Alle Einstellungen für \"Analog Outputs\" laden aus ...");
+  EXPECT_FALSE(window->LoadingFlag());
+  EXPECT_EQ(Fader(1)->Position(), 100);
+  EXPECT_EQ(Fader(2)->Position(), 9);
+  std::vector<WaveCall> firstPair;
+  for (const WaveCall& call : Sent(card::WODM_SETVOLUME)) {
+    if (call.handle == window->ControlHandle(0) || call.handle == window->ControlHandle(1)) firstPair.push_back(call);
+  }
+  ASSERT_FALSE(firstPair.empty());
+  EXPECT_EQ(firstPair.back().dw1, 48498u | (24197u << 16));
+  // The link box was saved unchecked, so the load unchecked it too.
+  EXPECT_FALSE(Find<forms::TCheckBox>("chkLink12")->Checked());
+}
+
 TEST_F(WaveLevelTest, MutingSendsBothFlagsOfThePair) {
   driver->SetBlock(WaveDirection::Out, card::WODM_GET_OUTPUT_MUTE, {0x00, 0x00, 0xFF, 0xFF});
   Open(1);
@@ -360,6 +407,40 @@ TEST_F(WaveLevelTest, AHandleThatCannotBeOpenedLeavesTheWindowNotReady) {
   window = nullptr;
   EXPECT_TRUE(driver->OpenHandles().empty());
 }
+
+// Renders the window with its meters showing the card's peaks, for the screenshots
+// (ZELTO_SCREENSHOT_DIR); without the variable it only checks the rendered size.
+class WaveLevelLookTest : public WaveLevelTest {
+ protected:
+  void Render(int cards, const std::string& file) {
+    // Every pair device answers peaks of its own, falling from pair to pair.
+    for (int device = 0; device < 5 * cards; ++device) {
+      const std::uint32_t left = 30000u - 1700u * static_cast<std::uint32_t>(device);
+      const std::uint32_t right = left * 3 / 5;
+      std::vector<win::BYTE> peaks(8);
+      std::memcpy(peaks.data(), &left, 4);
+      std::memcpy(peaks.data() + 4, &right, 4);
+      driver->SetBlock(WaveDirection::Out, static_cast<win::UINT>(device), card::WODM_GET_PEAKS, peaks);
+    }
+    driver->SetBlock(WaveDirection::Out, card::WODM_GETVOLUME, {0x00, 0xD0, 0x00, 0xB0});
+    Open(cards);
+    window->SetWidth(331 + 315 * (cards - 1));
+    for (int i = 0; i < 3; ++i) {
+      win::SendMessageA(window->Handle(), WM_PEAK_POLL, window->PollTimer(), 0);
+      win::SendMessageA(window->Handle(), WM_METER_TICK, window->TickTimer(), 0);
+    }
+    win::host::ProcessPendingMessages();
+    const QImage image = forms::host::RenderForm(window);
+    EXPECT_EQ(image.width(), window->ClientWidth());
+    EXPECT_EQ(image.height(), window->ClientHeight());
+    if (const char* dir = std::getenv("ZELTO_SCREENSHOT_DIR")) {
+      EXPECT_TRUE(image.save(QString::fromStdString(std::string(dir) + "/" + file)));
+    }
+  }
+};
+
+TEST_F(WaveLevelLookTest, OneCard) { Render(1, "analog_outputs.png"); }
+TEST_F(WaveLevelLookTest, FourCards) { Render(4, "analog_outputs_4_cards.png"); }
 
 }  // namespace
 }  // namespace mixer

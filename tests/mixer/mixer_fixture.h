@@ -1,6 +1,7 @@
 #pragma once
 // A host with 1 to 4 cards behind an in-process recording wave driver, card discovery run, and an
 // owner standing for the control window that records the WM_MIXER_CLOSED it receives.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,28 @@ class TOwnerWindow : public forms::TForm {
     if (message.Msg == WM_MIXER_CLOSED) closed.push_back(static_cast<win::HWND>(message.LParam));
     forms::TForm::WndProc(message);
   }
+};
+
+// Runs steps from the message queue, so that a test can act inside a modal loop.
+class TStepper : public forms::TForm {
+ public:
+  TStepper() : forms::TForm(nullptr) {}
+  void Post(std::function<void()> step) {
+    steps_.push_back(std::move(step));
+    win::PostMessageA(Handle(), win::WM_USER, steps_.size() - 1, 0);
+  }
+
+ protected:
+  void WndProc(forms::TMessage& message) override {
+    if (message.Msg == win::WM_USER) {
+      steps_[message.WParam]();
+      return;
+    }
+    forms::TForm::WndProc(message);
+  }
+
+ private:
+  std::vector<std::function<void()>> steps_;
 };
 
 class MixerTest : public zelto::test::ControlsTest {
