@@ -1,5 +1,7 @@
 #include "shell/window_kinds.h"
 
+#include "mixer/frm_dig_inp.h"
+#include "mixer/frm_dig_out.h"
 #include "mixer/frm_wave_level.h"
 #include "shell/program_windows.h"
 
@@ -17,8 +19,8 @@ TWindowFactory WindowFactory(TWindowKind kind) {
     case TWindowKind::AnalogInputs: return nullptr;
     case TWindowKind::AnalogMonitors: return nullptr;
     case TWindowKind::AnalogOutputs: return &Make<mixer::TfrmWaveLevel>;
-    case TWindowKind::DigitalInputs: return nullptr;
-    case TWindowKind::DigitalOutputs: return nullptr;
+    case TWindowKind::DigitalInputs: return &Make<mixer::TfrmDigInp>;
+    case TWindowKind::DigitalOutputs: return &Make<mixer::TfrmDigOut>;
   }
   return nullptr;
 }

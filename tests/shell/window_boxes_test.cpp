@@ -57,6 +57,43 @@ TEST_F(WindowBoxesTest, TheBoxOpensAndClosesItsWindow) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// The digital windows through their boxes: two handles per card each, and their own close button
+// clears their box.
+TEST_F(WindowBoxesTest, TheDigitalBoxesOpenAndCloseTheirWindows) {
+  struct Case {
+    controls::TExtCheckBox* TMixControlWnd::*box;
+    mixer::TMixerWindow** window;
+    const char* className;
+    const char* caption;
+  };
+  Create();
+  MixControlWnd->Show();
+  const Case cases[] = {{&TMixControlWnd::chkDigitalInputs, &frmDigInp, "TfrmDigInp", "Digital Input"},
+                        {&TMixControlWnd::chkDigitalOutputs, &frmDigOut, "TfrmDigOut", "Digital Output"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    forms::TCheckBox* box = MixControlWnd->*c.box;
+    box->SetChecked(true);
+    ASSERT_NE(*c.window, nullptr);
+    EXPECT_STREQ((*c.window)->ClassName(), c.className);
+    EXPECT_EQ((*c.window)->Caption(), c.caption);
+    EXPECT_TRUE((*c.window)->Visible());
+    EXPECT_EQ(driver->OpenHandles().size(), 4u);
+    (*c.window)->Close();
+    win::host::ProcessPendingMessages();
+    EXPECT_FALSE(box->Checked());
+    EXPECT_EQ(*c.window, nullptr);
+    EXPECT_TRUE(driver->OpenHandles().empty());
+
+    box->SetChecked(true);
+    ASSERT_NE(*c.window, nullptr);
+    box->SetChecked(false);
+    EXPECT_EQ(*c.window, nullptr);
+    EXPECT_TRUE(driver->OpenHandles().empty());
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(WindowBoxesTest, AWindowClosedByItsCloseButtonClearsItsBox) {
   Create();
   MixControlWnd->Show();

@@ -2,6 +2,9 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <utility>
 
 #include "support/temp_host.h"
 
@@ -9,13 +12,34 @@ extern char** environ;
 
 namespace zelto::test {
 
-int RunProgram(const std::string& name, std::vector<std::string> args) {
+int RunProgram(const std::string& name, std::vector<std::string> args) { return RunProgram(name, std::move(args), nullptr); }
+
+int RunProgram(const std::string& name, std::vector<std::string> args, std::string* output) {
   const std::string program = (BinDir() / name).string();
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  int pipeEnds[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output != nullptr) {
+    if (pipe(pipeEnds) != 0) return -1;
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+  }
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (output != nullptr) {
+    close(pipeEnds[1]);
+    if (spawned == 0) {
+      char buffer[4096];
+      for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output->append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+  }
+  if (spawned != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

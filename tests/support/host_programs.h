@@ -8,6 +8,8 @@ namespace zelto::test {
 // Runs build/bin/<name> with the arguments to its end; answers its exit status (-1 when it could
 // not start or did not end normally).
 int RunProgram(const std::string& name, std::vector<std::string> args);
+// The same, with the program's standard output in *output.
+int RunProgram(const std::string& name, std::vector<std::string> args, std::string* output);
 
 // The card service, running in the background for the lifetime of the object (`vcard start`,
 // `vcard stop`).
