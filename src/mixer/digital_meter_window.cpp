@@ -2,6 +2,7 @@
 #include "mixer/digital_meter_window.h"
 
 #include <algorithm>
+#include <array>
 
 #include "mixer/design_table.h"
 
@@ -27,11 +28,9 @@ constexpr std::array<TScaleMark, 7> kScale = {{
     {"0", 6}, {"-5", 34}, {"-10", 62}, {"-20", 110}, {"-30", 146}, {"-40", 162}, {"-60", 174},
 }};
 constexpr int kScaleLeft = 63;
-constexpr int kColumnTop = 4;  // Panel10 in grpLevels: the guide lines sit kColumnTop higher in it
+constexpr int kColumnTop = 4;  // of Panel10 in grpLevels; the guide marks in it stand that much higher
 
 void Small(TControl* control) { control->Font()->SetHeight(-9); }
-
-void ScaleLabel(TLabel* label) { Small(label); }
 
 void GuideMark(TLabel* label) {
   Small(label);
@@ -55,7 +54,7 @@ std::string Numbered(const char* stem, int number) { return stem + std::to_strin
 
 }  // namespace
 
-int DigitalFullWidth(int cards) { return std::max(95 * cards + 20, kDigitalWidthPerCard); }
+int DigitalFullWidth(int cards) { return std::max(kSpdifInFamily.cardStep * cards + 20, kDigitalWidthPerCard); }
 
 int DigitalCreationWidth(int cards, int designWidth) {
   return cards > 1 ? kDigitalWidthPerCard * cards : designWidth;
@@ -95,9 +94,9 @@ void TDigitalMeterWindow::BuildMeterDesign() {
   // Scale and guide labels are named: only named controls are cloned for further cards.
   for (std::size_t i = 0; i < kScale.size(); ++i) {
     rows.push_back(Row<TLabel>(Numbered("lbScale", static_cast<int>(i) + 1).c_str(), "grpLevels",
-                               {kScaleLeft, kScale[i].top, 18, 11}, 0, {kScale[i].text}, ScaleLabel));
+                               {kScaleLeft, kScale[i].top, 18, 11}, 0, {kScale[i].text}, Small));
   }
-  rows.push_back(Row<TLabel>("lbScaleDb", "grpLevels", {kScaleLeft, 186, 14, 11}, 0, {"dB"}, ScaleLabel));
+  rows.push_back(Row<TLabel>("lbScaleDb", "grpLevels", {kScaleLeft, 186, 14, 11}, 0, {"dB"}, Small));
   // Sized to its text, so that the clones' longer captions show whole.
   rows.push_back(Row(lbLabel, "lbLabel", "grpLevels", {d.cardLabelLeft, 198, d.cardLabelWidth, 13}, 0,
                      {d.cardLabel}));

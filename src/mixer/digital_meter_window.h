@@ -6,8 +6,8 @@
 // vertical scroll bar, the direction of their handles and messages (TDigitalDesign), and the
 // output window's hidden extra panel; each stays a class of its own with its own name, caption
 // and settings section.
-#include <array>
 #include <string>
+#include <vector>
 
 #include "controls/bilingual.h"
 #include "controls/levelmeter.h"
@@ -60,8 +60,6 @@ class TDigitalMeterWindow : public TMixerWindow {
   controls::TLevelMeter* PlayLvMeter2;
 
   const TDigitalDesign& Design() const { return design_; }
-  // How many card labels the clones relabelled so far.
-  int RelabelledCount() const { return relabelled_; }
 
   // Creation: handles on every card's S/PDIF device, the clones of further cards, the meter list,
   // the peak block, the ready flag; with several cards the window is 152 pixels wide per card.
@@ -87,7 +85,7 @@ class TDigitalMeterWindow : public TMixerWindow {
   void CloneCardColumn(forms::TCustomForm* window, forms::TControl*& clone);
 
   const TDigitalDesign& design_;
-  int relabelled_ = 0;
+  int relabelled_ = 0;  // the card labels relabelled so far, across all clone passes
 };
 
 }  // namespace mixer
