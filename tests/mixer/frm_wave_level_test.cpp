@@ -439,8 +439,8 @@ class WaveLevelLookTest : public WaveLevelTest {
   }
 };
 
-TEST_F(WaveLevelLookTest, OneCard) { Render(1, "analog_outputs.png"); }
-TEST_F(WaveLevelLookTest, FourCards) { Render(4, "analog_outputs_4_cards.png"); }
+TEST_F(WaveLevelLookTest, OneCard) { Render(1, "analog_outputs_1card.png"); }
+TEST_F(WaveLevelLookTest, FourCards) { Render(4, "analog_outputs_4cards.png"); }
 
 }  // namespace
 }  // namespace mixer
