@@ -26,6 +26,7 @@ void ColumnLook(TPanel* panel) { panel->SetBevelOuter(forms::bvLowered); }
 void Checked(forms::TCheckBox* box) { box->SetChecked(true); }
 void ScaleFont(TLabel* label) { label->Font()->SetHeight(-9); }
 void GuideLook(TLabel* label) {
+  label->SetAutoSize(false);
   label->Font()->SetHeight(-9);
   label->Font()->SetColor(kGuideGrey);
 }

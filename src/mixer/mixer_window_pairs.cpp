@@ -4,10 +4,19 @@
 
 namespace mixer {
 
+namespace {
+// A fader made by cloning lays itself out at its first paint and then announces the position it
+// already has. Nobody changed anything: that announcement must neither move a linked partner nor
+// reach the card (else showing a window would level out every linked pair of the further cards).
+bool AnnouncesItsFirstLayout(const controls::TSlider* fader) {
+  return !fader->LaidOut() && fader->Knob()->Parent() != nullptr;
+}
+}  // namespace
+
 void TMixerWindow::SliderChange(forms::TObject* sender) {
   auto* fader = dynamic_cast<controls::TSlider*>(sender);
   const TFaderMessages* messages = FaderMessages();
-  if (!updateGuard_ || fader == nullptr || messages == nullptr) return;
+  if (!updateGuard_ || fader == nullptr || messages == nullptr || AnnouncesItsFirstLayout(fader)) return;
   TFlagScope busy(updateGuard_, false);
   if (!loadingFlag_ && fader->LinkCheck() != nullptr && fader->LinkCheck()->Checked()) LinkFaders(fader, nullptr);
   std::uint32_t pair = 0;

@@ -279,6 +279,23 @@ TEST_F(WaveLevelTest, ShowingReadsLevelsAndMutesFromTheCardWithoutSendingThem) {
   EXPECT_TRUE(window->UpdateGuard());
 }
 
+TEST_F(WaveLevelTest, PaintingTheClonedFadersForTheFirstTimeSendsNothing) {
+  driver->SetBlock(WaveDirection::Out, card::WODM_GETVOLUME, {0x74, 0x1C, 0xFF, 0xFF});  // 7284, 65535
+  Open(2);
+  window->SetWidth(646);  // the second card in view
+  driver->ClearCalls();
+  forms::host::RenderForm(window);
+  win::host::ProcessPendingMessages();
+  EXPECT_TRUE(Fader(9)->LaidOut());
+  EXPECT_EQ(Fader(9)->Position(), 1);
+  EXPECT_EQ(Fader(10)->Position(), 510);
+  EXPECT_TRUE(Sent(card::WODM_SETVOLUME).empty());
+  // Laid out, the clone works as any fader.
+  Fader(9)->SetPosition(100);
+  EXPECT_EQ(Fader(10)->Position(), 100);
+  EXPECT_EQ(Sent(card::WODM_SETVOLUME).size(), 1u);
+}
+
 TEST_F(WaveLevelTest, SectionsChangeHeightAndLimitByTheirHeight) {
   Open(1);
   const int full = window->Height();
