@@ -347,6 +347,22 @@ TEST_F(WaveLevelTest, CheckPanelToggleFromTheSystemMenu) {
   EXPECT_EQ(MenuExtras()[1], " &Fader");
 }
 
+TEST_F(WaveLevelTest, TheInfoEntryShowsTheAboutBoxModally) {
+  forms::TForm* about = PlainForm();
+  InfoBox = [about] { return static_cast<forms::TCustomForm*>(about); };
+  Open(1);
+  bool shownModally = false;
+  auto* stepper = new test::TStepper();
+  stepper->Post([&] {
+    shownModally = about->Modal() && about->Visible();
+    about->SetModalResult(forms::mrOk);
+  });
+  win::SendMessageA(window->Handle(), win::WM_SYSCOMMAND, MenuCommand(" Info..."), 0);
+  InfoBox = nullptr;
+  EXPECT_TRUE(shownModally);
+  EXPECT_FALSE(about->Visible());
+}
+
 TEST_F(WaveLevelTest, AStoredHiddenCheckPanelComesBackHiddenWithTheLayoutAdjusted) {
   WriteSettings("[Analog Outputs]\npnChecks=0\n");
   Open(1);

@@ -10,6 +10,7 @@
 #include "host/forms/host.h"
 #include "host/wave/wave_driver_abi.h"
 #include "host/win/profile.h"
+#include "mixer/form_utils.h"
 #include "mixer/mixer_window.h"
 #include "shell/mix_control_wnd.h"
 #include "shell_fixture.h"
@@ -149,6 +150,11 @@ TEST_F(WindowBoxesTest, StayOnTopReachesTheControlWindowAndEveryWindowItOwns) {
   MixControlWnd->chkAnalogOutputs->SetChecked(true);
   MixControlWnd->chkStayOnTop->SetChecked(true);
   EXPECT_TRUE(Topmost(MixControlWnd));
+  EXPECT_TRUE(Topmost(frmWaveLevel));
+  // Another application taking the focus runs the stay-on-top handling again.
+  forms::Application()->SetActive(true);
+  mixer::SetStayOnTop(frmWaveLevel, false);
+  forms::Application()->SetActive(false);
   EXPECT_TRUE(Topmost(frmWaveLevel));
   MixControlWnd->chkStayOnTop->SetChecked(false);
   EXPECT_FALSE(Topmost(frmWaveLevel));
