@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "host/forms/application.h"
+#include "host/forms/flag_scope.h"
 #include "host/forms/peer.h"
 #include "host/forms/wincontrol.h"
 
@@ -220,9 +221,8 @@ void TControl::SetParentFont(bool parent) {
 
 void TControl::ApplyParentFont() {
   if (!parentFont_ || parent_ == nullptr) return;
-  fontChanging_ = true;
+  host::FlagScope changing(fontChanging_);
   font_.Assign(parent_->font_);
-  fontChanging_ = false;
 }
 
 void TControl::SetColor(TColor color) {
@@ -324,7 +324,9 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 }
 
 void TControl::Resize() {
-  if (OnResize && !Loading() && !Destroying()) OnResize(this);
+  // Dispatched like the size message it stands for: a raising handler is reported there and
+  // never breaks off the layout or the size change that ran it.
+  if (OnResize && !Loading() && !Destroying()) win::host::Guarded([this] { OnResize(this); });
 }
 
 void TControl::ReplacePeer(QWidget* peer) {

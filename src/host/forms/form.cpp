@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "host/forms/application.h"
+#include "host/forms/flag_scope.h"
 #include "host/forms/host.h"
 #include "host/forms/peer.h"
 
@@ -215,7 +216,7 @@ void TCustomForm::SyncWindowGeometry() {
   FrameMetrics f = FrameMetricsOf(borderStyle_);
   QWidget* w = Peer();
   QRect want(Left() + f.border, Top() + f.border + f.caption, ClientWidth(), ClientHeight());
-  adjustingPeer_ = true;
+  host::FlagScope adjusting(adjustingPeer_);
   if (Sizeable(borderStyle_)) {
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -223,7 +224,6 @@ void TCustomForm::SyncWindowGeometry() {
     w->setFixedSize(want.size());
   }
   if (w->geometry() != want) w->setGeometry(want);
-  adjustingPeer_ = false;
 }
 
 void TCustomForm::UserResized(int clientWidth, int clientHeight) {
@@ -274,12 +274,11 @@ void TCustomForm::SetVisible(bool visible) {
 void TCustomForm::ApplyWindowState() {
   if (!Visible()) return;
   QWidget* w = Peer();
-  adjustingPeer_ = true;
+  host::FlagScope adjusting(adjustingPeer_);
   switch (windowState_) {
     case wsMinimized: w->showMinimized(); break;
     default: w->showNormal(); break;
   }
-  adjustingPeer_ = false;
 }
 
 void TCustomForm::SetWindowState(TWindowState state) {

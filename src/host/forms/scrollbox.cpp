@@ -8,6 +8,7 @@
 
 #include "host/forms/controltypes.h"
 #include "host/forms/describe.h"
+#include "host/forms/flag_scope.h"
 
 namespace forms {
 namespace {
@@ -130,41 +131,41 @@ void TScrollBox::SetBorderStyle(TFormBorderStyle style) {
 }
 
 void TScrollBox::ScrollBy(int dx, int dy) {
-  bool wasUpdating = updating_;
-  updating_ = true;  // the children are half moved until the loop ends
+  host::FlagScope updating(updating_);  // the children are half moved until the loop ends
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
     if (c->Align() == alNone) c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
   }
-  updating_ = wasUpdating;
 }
 
 void TScrollBox::UpdateScrollBars() {
   if (updating_ || Destroying()) return;
-  updating_ = true;
-  const int w = Width() - 2 * EdgeWidth(), h = Height() - 2 * EdgeWidth();
-  const int hRange = horz_.Range(), vRange = vert_.Range();
-  bool hShown = horz_.visible_ && hRange > w;
-  bool vShown = vert_.visible_ && vRange > h;
-  // One bar takes room from the other direction and may make the other one needed too.
-  if (hShown && !vShown) vShown = vert_.visible_ && vRange > h - kBarSize;
-  if (vShown && !hShown) hShown = horz_.visible_ && hRange > w - kBarSize;
-  bool changed = hShown != horz_.shown_ || vShown != vert_.shown_;
-  horz_.shown_ = hShown;
-  vert_.shown_ = vShown;
-  // A bar that went away, or a range that shrank, scrolls back.
-  for (TControlScrollBar* bar : {&horz_, &vert_}) {
-    bool horizontal = bar == &horz_;
-    int max = bar->shown_ ? std::max(0, bar->Range() - (horizontal ? ClientWidth() : ClientHeight())) : 0;
-    if (bar->position_ > max) {
-      int delta = bar->position_ - max;
-      bar->position_ = max;
-      ScrollBy(horizontal ? delta : 0, horizontal ? 0 : delta);
+  bool changed = false;
+  {
+    host::FlagScope updating(updating_);
+    const int w = Width() - 2 * EdgeWidth(), h = Height() - 2 * EdgeWidth();
+    const int hRange = horz_.Range(), vRange = vert_.Range();
+    bool hShown = horz_.visible_ && hRange > w;
+    bool vShown = vert_.visible_ && vRange > h;
+    // One bar takes room from the other direction and may make the other one needed too.
+    if (hShown && !vShown) vShown = vert_.visible_ && vRange > h - kBarSize;
+    if (vShown && !hShown) hShown = horz_.visible_ && hRange > w - kBarSize;
+    changed = hShown != horz_.shown_ || vShown != vert_.shown_;
+    horz_.shown_ = hShown;
+    vert_.shown_ = vShown;
+    // A bar that went away, or a range that shrank, scrolls back.
+    for (TControlScrollBar* bar : {&horz_, &vert_}) {
+      bool horizontal = bar == &horz_;
+      int max = bar->shown_ ? std::max(0, bar->Range() - (horizontal ? ClientWidth() : ClientHeight())) : 0;
+      if (bar->position_ > max) {
+        int delta = bar->position_ - max;
+        bar->position_ = max;
+        ScrollBy(horizontal ? delta : 0, horizontal ? 0 : delta);
+      }
     }
+    SyncBar(horz_, horzBar_);
+    SyncBar(vert_, vertBar_);
   }
-  SyncBar(horz_, horzBar_);
-  SyncBar(vert_, vertBar_);
-  updating_ = false;
   if (changed) {
     Realign();
     Invalidate();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "host/forms/flag_scope.h"
 #include "host/forms/form.h"
 #include "host/forms/peer.h"
 
@@ -89,7 +90,7 @@ void TWinControl::Realign() {
 }
 
 void TWinControl::AlignControls() {
-  aligning_ = true;
+  host::FlagScope aligning(aligning_);
   TRect rect = ClientRect();
   AdjustClientRect(rect);
   for (TAlign kind : {alTop, alBottom, alLeft, alRight, alClient}) {
@@ -132,7 +133,6 @@ void TWinControl::AlignControls() {
       }
     }
   }
-  aligning_ = false;
 }
 
 bool TWinControl::Focused() const { return Peer()->hasFocus(); }

@@ -2,6 +2,8 @@
 // silent abort is dropped, any other shown with the error icon, its message and the title.
 #include <QCoreApplication>
 
+#include <utility>
+
 #include "forms_fixture.h"
 
 namespace {
@@ -91,6 +93,49 @@ TEST_F(ExceptionsTest, PerformLetsTheExceptionPropagate) {
   f->onUser = [] { throw win::Exception("inside the product's own call"); };
   EXPECT_THROW(f->Perform(win::WM_USER, 0, 0), win::Exception);
   EXPECT_TRUE(boxes.empty());
+}
+
+// A raising OnResize is reported like any other handler and never breaks off the layout that ran
+// it: the aligned siblings still get their places, and later size changes lay out again.
+TEST_F(ExceptionsTest, RaisingResizeHandlerNeitherEscapesNorFreezesTheLayout) {
+  auto* f = new TForm(nullptr);
+  f->SetBounds(0, 0, 200, 150);
+  auto* top = new TPanel(f);
+  top->SetParent(f);
+  top->SetHeight(30);
+  top->SetAlign(alTop);
+  auto* rest = new TPanel(f);
+  rest->SetParent(f);
+  rest->SetAlign(alClient);
+  top->OnResize = [](TObject*) { throw win::EConvertError("'x' is not a valid integer value"); };
+  EXPECT_NO_THROW(f->SetClientWidth(300));
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(rest->Width(), 300);
+  top->OnResize = nullptr;
+  f->SetClientHeight(200);
+  EXPECT_EQ(rest->Top(), 30);
+  EXPECT_EQ(rest->Height(), 170);
+}
+
+// A control whose font reaction raises while it takes its parent's font must not stay in the
+// state "taking the parent's font": its own font change afterwards ends the inheritance.
+TEST_F(ExceptionsTest, RaisingFontReactionLeavesFontInheritanceWorking) {
+  struct Touchy : TCustomControl {
+    using TCustomControl::TCustomControl;
+    bool raiseOnce = true;
+    void FontChanged() override {
+      if (std::exchange(raiseOnce, false)) throw win::Exception("font refused");
+    }
+  };
+  auto* f = new TForm(nullptr);
+  auto* c = new Touchy(f);
+  c->SetParent(f);
+  EXPECT_THROW(f->Font()->SetSize(20), win::Exception);
+  EXPECT_TRUE(c->ParentFont());
+  c->Font()->SetSize(9);
+  EXPECT_FALSE(c->ParentFont());
+  f->Font()->SetSize(22);
+  EXPECT_EQ(c->Font()->Size(), 9);
 }
 
 }  // namespace
