@@ -55,10 +55,13 @@ int FindNext(TSearchRec& rec);
 void FindClose(TSearchRec& rec);
 
 // A text file read line by line (CR-LF, LF or a missing final break all end a line). Every
-// failure to open, read or close raises EInOutError. The text is Windows-1252 on disk and UTF-8
-// in memory.
+// failure to open, read or close raises EInOutError; only regular files open (a FIFO or device
+// is refused with access denied, never waited for). A line keeps at most kMaxLineLength bytes,
+// the rest of a longer one is passed over. The text is Windows-1252 on disk and UTF-8 in memory.
 class TextFileReader {
  public:
+  static constexpr std::size_t kMaxLineLength = 65536;
+
   explicit TextFileReader(std::string_view path);  // opens, or raises EInOutError
   ~TextFileReader();
   TextFileReader(const TextFileReader&) = delete;

@@ -10,6 +10,7 @@
 
 #include "host/win/files.h"
 #include "host/win/files_internal.h"
+#include "host/win/locks.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +78,8 @@ bool WriteFileAtomically(const fs::path& hostPath, std::string_view bytes, DWORD
 
 FileInUseLock::FileInUseLock(const fs::path& hostPath) {
   fd_ = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ >= 0 && ::flock(fd_, LOCK_SH) != 0) {
+  // Bounded: a deletion holds its exclusive lock only for a moment; one held for ever is a hang.
+  if (fd_ >= 0 && !FlockWithin(fd_, LOCK_SH)) {
     ::close(fd_);
     fd_ = -1;
   }

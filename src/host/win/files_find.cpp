@@ -39,7 +39,9 @@ std::vector<TSearchRec> Snapshot(const fs::path& folder, std::string_view namePa
     std::string name = entry->d_name;
     if (name == "." || name == ".." || !host::detail::MatchWildcard(namePattern, name)) continue;
     struct stat st;
-    if (::stat((folder / name).c_str(), &st) != 0) continue;
+    // Only files and folders are entries of a search: a FIFO, socket or device is no file a
+    // caller could read without waiting or harm.
+    if (::stat((folder / name).c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) continue;
     DWORD attr = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     if (!host::detail::OwnerWritable(st)) attr |= FILE_ATTRIBUTE_READONLY;
     if (name.starts_with('.')) attr |= FILE_ATTRIBUTE_HIDDEN;

@@ -35,7 +35,10 @@ struct FileStamp {
 };
 FileStamp StampOf(const char* hostPath);
 
-// Reads a whole file; false with errno set when it cannot be read.
+// Opens a regular file for reading without ever waiting: a FIFO, socket or device is refused
+// (EACCES), a folder too (EISDIR). The descriptor, or -1 with errno set.
+int OpenRegularFile(const char* hostPath);
+// Reads a whole regular file; false with errno set when it cannot be read.
 bool ReadWholeFile(const char* hostPath, std::string& bytes);
 
 }  // namespace win::host::detail

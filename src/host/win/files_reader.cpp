@@ -1,8 +1,9 @@
 // Text files read line by line, with the runtime library's I/O errors.
-#include <sys/stat.h>
+
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <string>
 
 #include "host/win/exceptions.h"
@@ -31,17 +32,18 @@ DWORD OpenError(int err) {
 
 TextFileReader::TextFileReader(std::string_view path) : path_(path) {
   std::filesystem::path hostPath = host::MapPath(path);
-  file_ = std::fopen(hostPath.c_str(), "rb");
-  if (!file_) {
+  // A FIFO or device would block the open or the reads for ever: only regular files are text files.
+  int fd = host::detail::OpenRegularFile(hostPath.c_str());
+  if (fd < 0) {
     int err = errno;
     bool folder = std::filesystem::is_directory(hostPath.parent_path());
-    RaiseInOut(err == ENOENT && !folder ? ERROR_PATH_NOT_FOUND : OpenError(err));
+    RaiseInOut(err == ENOENT && !folder ? ERROR_PATH_NOT_FOUND : err == EISDIR ? ERROR_ACCESS_DENIED : OpenError(err));
   }
-  struct stat st;
-  if (::fstat(fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(file_);
-    file_ = nullptr;
-    RaiseInOut(ERROR_ACCESS_DENIED);
+  file_ = ::fdopen(fd, "rb");
+  if (!file_) {
+    int err = errno;
+    ::close(fd);
+    RaiseInOut(host::detail::ErrorFromErrno(err));
   }
 }
 
@@ -52,20 +54,20 @@ TextFileReader::~TextFileReader() {
 bool TextFileReader::ReadLine(std::string& line) {
   line.clear();
   if (!file_) RaiseInOut(ERROR_INVALID_HANDLE);
-  char* buffer = nullptr;
-  std::size_t capacity = 0;
+  std::string raw;
+  bool any = false;
   errno = 0;
-  ssize_t length = ::getline(&buffer, &capacity, file_);
-  if (length < 0) {
-    std::free(buffer);
-    if (std::ferror(file_)) RaiseInOut(host::detail::ErrorFromErrno(errno ? errno : EIO));
-    return false;
+  for (int c; (c = std::getc(file_)) != EOF;) {
+    any = true;
+    if (c == '\n') break;
+    // The rest of an over-long line is passed over, so one line never takes unbounded memory.
+    if (raw.size() < kMaxLineLength) raw += static_cast<char>(c);
   }
-  std::string_view raw(buffer, static_cast<std::size_t>(length));
-  if (raw.ends_with('\n')) raw.remove_suffix(1);
-  if (raw.ends_with('\r')) raw.remove_suffix(1);
-  line = host::Cp1252ToUtf8(raw);
-  std::free(buffer);
+  if (std::ferror(file_)) RaiseInOut(host::detail::ErrorFromErrno(errno ? errno : EIO));
+  if (!any) return false;
+  std::string_view text = raw;
+  if (text.ends_with('\r')) text.remove_suffix(1);
+  line = host::Cp1252ToUtf8(text);
   return true;
 }
 

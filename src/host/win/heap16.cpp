@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/win/heap16_layout.h"
+#include "host/win/locks.h"
 #include "host/win/paths.h"
 
 namespace win {
@@ -81,19 +82,28 @@ void InitialiseIfNeeded(Mapping& map) {
   std::atomic_ref<std::uint32_t>(magic).store(kMagic, std::memory_order_release);
 }
 
+// The heap's flock, taken within the host's lock bound: a process that hangs while it holds the
+// lock makes the others' allocations fail, never hang.
 class FileLock {
  public:
-  explicit FileLock(int fd) : fd_(fd) {
-    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
+  explicit FileLock(int fd) : fd_(fd), locked_(host::FlockWithin(fd, LOCK_EX)) {}
+  ~FileLock() {
+    if (locked_) flock(fd_, LOCK_UN);
   }
-  ~FileLock() { flock(fd_, LOCK_UN); }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
+  bool Locked() const { return locked_; }
 
  private:
   int fd_;
+  bool locked_;
 };
+
+// Really allocates the file's space under a range, so that a full disk refuses here rather than
+// killing the process (SIGBUS) when it first touches a page of a sparse file.
+bool Reserve(int fd, std::uint32_t offset, std::uint32_t size) {
+  return posix_fallocate(fd, static_cast<off_t>(offset), static_cast<off_t>(size)) == 0;
+}
 
 // This process's id without a system call each time (getpid is one): the allocation path asks for
 // it twice. A forked child learns its own through the fork handler.
@@ -122,8 +132,10 @@ Mapping* CurrentMapping() {
   {
     FileLock lock(fd);
     struct stat st {};
-    // Sparse: pages cost nothing until a block touches them.
-    if (fstat(fd, &st) != 0 || (st.st_size != kFileSize && ftruncate(fd, kFileSize) != 0)) {
+    // Sparse: the blocks' pages cost nothing until a block is allocated over them; the header's
+    // space is allocated at once.
+    if (!lock.Locked() || fstat(fd, &st) != 0 || (st.st_size != kFileSize && ftruncate(fd, kFileSize) != 0) ||
+        !Reserve(fd, 0, kDataStart)) {
       close(fd);
       return nullptr;
     }
@@ -174,11 +186,28 @@ int ReclaimDeadLocked(Header& header) {
   return freed;
 }
 
+// Where a slot's block lies, read once from the shared table and checked against the mapping:
+// any process can write the table, so a value that points outside the data area names nothing.
+struct Extent {
+  std::uint32_t offset = 0;
+  std::uint32_t size = 0;
+};
+std::optional<Extent> ExtentOf(Slot& slot) {
+  Extent extent{std::atomic_ref<std::uint32_t>(slot.offset).load(std::memory_order_relaxed),
+                std::atomic_ref<std::uint32_t>(slot.size).load(std::memory_order_relaxed)};
+  if (extent.size == 0 || extent.size > kMaxBlockSize || extent.offset < kDataStart ||
+      extent.offset > kFileSize - extent.size) {
+    return std::nullopt;
+  }
+  return extent;
+}
+
 // First fit among the gaps between the blocks in use. Caller holds the file lock.
 bool FindSpace(Header& header, std::uint32_t size, std::uint32_t& offset) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> used;  // offset, end
   for (Slot& slot : header.slots) {
-    if (InUse(slot).load(std::memory_order_relaxed)) used.emplace_back(slot.offset, slot.offset + slot.size);
+    if (!InUse(slot).load(std::memory_order_relaxed)) continue;
+    if (auto extent = ExtentOf(slot)) used.emplace_back(extent->offset, extent->offset + extent->size);
   }
   std::sort(used.begin(), used.end());
   std::uint32_t candidate = kDataStart;
@@ -191,8 +220,13 @@ bool FindSpace(Header& header, std::uint32_t size, std::uint32_t& offset) {
   return true;
 }
 
+// The next free slot after the one handed out last, round the table: a selector just freed comes
+// back only after every other free one, so a late writer through a stale address finds it unused
+// rather than in a new owner's block.
 int FindFreeSlot(Header& header) {
-  for (int i = 0; i < kSlotCount; ++i) {
+  const std::uint32_t start = header.nextSlot % kSlotCount;
+  for (std::uint32_t step = 0; step < kSlotCount; ++step) {
+    const auto i = static_cast<int>((start + step) % kSlotCount);
     if (!InUse(header.slots[i]).load(std::memory_order_relaxed)) return i;
   }
   return -1;
@@ -216,6 +250,7 @@ DWORD WOWGlobalAllocLock16(WORD /*flags*/, DWORD size, WORD* handle) {
   int fd = map ? LockDescriptor(*map) : -1;
   if (fd < 0) return 0;
   FileLock lock(fd);
+  if (!lock.Locked()) return 0;
   Header& header = *map->header;
   int index = FindFreeSlot(header);
   std::uint32_t offset = 0;
@@ -224,7 +259,7 @@ DWORD WOWGlobalAllocLock16(WORD /*flags*/, DWORD size, WORD* handle) {
     index = FindFreeSlot(header);
     found = index >= 0 && FindSpace(header, size, offset);
   }
-  if (!found) return 0;
+  if (!found || !Reserve(fd, offset, size)) return 0;
   // Every block is zero-filled, asked for or not: the platform's fixed blocks of a fresh heap
   // usually are, and no caller should see another process's old data.
   std::memset(map->base + offset, 0, size);
@@ -233,6 +268,7 @@ DWORD WOWGlobalAllocLock16(WORD /*flags*/, DWORD size, WORD* handle) {
   slot.size = size;
   slot.owner = CurrentPid();
   InUse(slot).store(1, std::memory_order_release);
+  header.nextSlot = static_cast<std::uint32_t>(index + 1) % kSlotCount;
   WORD selector = SelectorOf(index);
   if (handle) *handle = selector;
   return DWORD{selector} << 16;
@@ -244,6 +280,7 @@ DWORD WOWGlobalUnlockFree16(DWORD address) {
   int fd = map ? LockDescriptor(*map) : -1;
   if (fd < 0) return address;
   FileLock lock(fd);
+  if (!lock.Locked()) return address;
   Slot* slot = SlotOf(*map, address);
   if (!slot) return address;
   InUse(*slot).store(0, std::memory_order_release);
@@ -256,10 +293,11 @@ void* WOWGetVDMPointer(DWORD address, DWORD size, BOOL protectedMode) {
   Mapping* map = CurrentMapping();
   if (!map) return nullptr;
   Slot* slot = SlotOf(*map, address);
-  if (!slot) return nullptr;
+  auto extent = slot ? ExtentOf(*slot) : std::nullopt;
+  if (!extent) return nullptr;
   std::uint64_t offset = address & 0xFFFF;
-  if (offset >= slot->size || offset + size > slot->size) return nullptr;
-  return map->base + slot->offset + offset;
+  if (offset >= extent->size || offset + size > extent->size) return nullptr;
+  return map->base + extent->offset + offset;
 }
 
 void* WOWGetVDMPointerFix(DWORD address, DWORD size, BOOL protectedMode) {
@@ -276,8 +314,9 @@ DWORD Heap16BlockSize(DWORD address) {
   Mapping* map = CurrentMapping();
   if (!map) return 0;
   Slot* slot = SlotOf(*map, address);
+  auto extent = slot ? ExtentOf(*slot) : std::nullopt;
   DWORD offset = address & 0xFFFF;
-  return slot && offset < slot->size ? slot->size - offset : 0;
+  return extent && offset < extent->size ? extent->size - offset : 0;
 }
 
 int Heap16ReclaimDead() {
@@ -286,7 +325,7 @@ int Heap16ReclaimDead() {
   int fd = map ? LockDescriptor(*map) : -1;
   if (fd < 0) return 0;
   FileLock lock(fd);
-  return ReclaimDeadLocked(*map->header);
+  return lock.Locked() ? ReclaimDeadLocked(*map->header) : 0;
 }
 
 }  // namespace host

@@ -30,7 +30,8 @@ struct Slot {
 struct Header {
   std::uint32_t magic;
   std::uint32_t version;
-  std::uint32_t reserved[2];
+  std::uint32_t nextSlot;  // where the search for a free slot starts (0 in a fresh file)
+  std::uint32_t reserved;
   Slot slots[kSlotCount];
 };
 static_assert(sizeof(Header) <= kDataStart);

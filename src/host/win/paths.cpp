@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -66,6 +67,17 @@ std::optional<std::string> FindEntry(const fs::path& folder, const std::string& 
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The host folder holds the user's registry and settings, and run/ the sockets, locks and shared
+// heap that every program trusts: both belong to the user alone. A folder of the user's that
+// others may enter is closed to them; a folder of someone else is left alone.
+void MakePrivateFolder(const fs::path& folder) {
+  if (::mkdir(folder.c_str(), 0700) == 0 || errno != EEXIST) return;
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) {
+    ::chmod(folder.c_str(), st.st_mode & 07700);
+  }
+}
+
 }  // namespace
 
 UINT GetWindowsDirectoryA(char* buffer, UINT size) { return CopyOut(kWindowsDir, buffer, size); }
@@ -77,9 +89,11 @@ namespace host {
 fs::path HostRoot() {
   fs::path root = ConfiguredRoot();
   std::error_code ignored;
+  fs::create_directories(root.parent_path(), ignored);
+  MakePrivateFolder(root);
   fs::create_directories(root / "drive_c" / "WINDOWS" / "SYSTEM", ignored);
   fs::create_directories(root / "drive_c" / "WINDOWS" / "INF", ignored);
-  fs::create_directories(root / "run", ignored);
+  MakePrivateFolder(root / "run");
   return root;
 }
 

@@ -16,13 +16,13 @@ using reg::Root;
 using reg::Tree;
 
 constexpr DWORD KEY_SET_VALUE = 0x0002;
-constexpr DWORD KEY_CREATE_SUB_KEY = 0x0004;
 constexpr HKEY kFirstHandle = 0x1000;
 
 struct OpenKey {
   Root root = Root::LocalMachine;
   std::vector<std::string> path;
   DWORD access = KEY_ALL_ACCESS;
+  std::uint64_t identity = 0;  // of the key it was opened on
 };
 
 std::mutex handlesMutex;
@@ -36,6 +36,7 @@ struct Location {
   std::size_t baseLength = 0;  // the part of path that the handle itself names
   DWORD access = KEY_ALL_ACCESS;
   bool predefinedBase = false;
+  std::uint64_t baseIdentity = 0;  // the handle's key; 0 for a predefined key
 };
 
 LONG Resolve(HKEY key, const char* subKey, Location& where) {
@@ -58,27 +59,37 @@ LONG Resolve(HKEY key, const char* subKey, Location& where) {
       where.root = found->second.root;
       where.path = found->second.path;
       where.access = found->second.access;
+      where.baseIdentity = found->second.identity;
     }
   }
   where.baseLength = where.path.size();
   std::string_view rest = subKey ? subKey : "";
   while (!rest.empty()) {
     std::size_t end = std::min(rest.find('\\'), rest.size());
-    if (end > 0) where.path.emplace_back(rest.substr(0, end));
+    if (end > 0) {
+      // A name the file cannot hold is refused before it can reach the file.
+      if (!reg::ValidKeyName(rest.substr(0, end))) return ERROR_INVALID_PARAMETER;
+      if (where.path.size() == reg::kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
+      where.path.emplace_back(rest.substr(0, end));
+    }
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
   return ERROR_SUCCESS;
 }
 
+// The handle's own key must still be the key it was opened on: deleted, it stays deleted for the
+// handle, also when a key of the same name is created again.
 LONG CheckBase(const Tree& tree, const Location& where) {
   std::vector<std::string> base(where.path.begin(), where.path.begin() + static_cast<long>(where.baseLength));
-  return tree.Find(where.root, base) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+  const reg::Key* key = tree.Find(where.root, base);
+  if (!key || (!where.predefinedBase && key->identity != where.baseIdentity)) return ERROR_KEY_DELETED;
+  return ERROR_SUCCESS;
 }
 
-HKEY NewHandle(const Location& where, DWORD access) {
+HKEY NewHandle(const Location& where, DWORD access, std::uint64_t identity) {
   std::lock_guard lock(handlesMutex);
   HKEY handle = lastHandle += 4;
-  handles[handle] = OpenKey{where.root, where.path, access};
+  handles[handle] = OpenKey{where.root, where.path, access, identity};
   return handle;
 }
 
@@ -126,8 +137,8 @@ LONG ChangeValues(HKEY key, F&& change) {
   if (LONG error = Resolve(key, nullptr, where)) return error;
   if (!(where.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   return reg::Update([&](Tree& tree, bool& changed) -> LONG {
-    reg::Key* found = tree.Find(where.root, where.path);
-    return found ? change(*found, changed) : ERROR_KEY_DELETED;
+    if (LONG error = CheckBase(tree, where)) return error;
+    return change(*tree.Find(where.root, where.path), changed);
   });
 }
 
@@ -138,8 +149,12 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD, DWORD access, HKEY* resu
   *result = 0;
   Location where;
   if (LONG error = Resolve(key, subKey, where)) return error;
-  LONG error = ReadKey(key, subKey, [](const reg::Key&) -> LONG { return ERROR_SUCCESS; });
-  if (error == ERROR_SUCCESS) *result = NewHandle(where, access);
+  std::uint64_t identity = 0;
+  LONG error = ReadKey(key, subKey, [&identity](const reg::Key& found) -> LONG {
+    identity = found.identity;
+    return ERROR_SUCCESS;
+  });
+  if (error == ERROR_SUCCESS) *result = NewHandle(where, access, identity);
   return error;
 }
 
@@ -150,24 +165,26 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD, DWORD ac
   Location where;
   if (LONG error = Resolve(key, subKey, where)) return error;
   bool created = false;
+  std::uint64_t identity = 0;
+  // As on the original platform, a key opened only for reading can have subkeys created below it.
   LONG error = reg::Update([&](Tree& tree, bool& changed) -> LONG {
     if (LONG error = CheckBase(tree, where)) return error;
     reg::Key* current = &tree.RootKey(where.root);
     for (const std::string& part : where.path) {
       reg::Key* next = current->Subkey(part);
       if (!next) {
-        if (!(where.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-        current->subkeys.push_back(reg::Key{part, true, {}, {}});
+        current->subkeys.push_back(reg::Key(part));
         next = &current->subkeys.back();
         created = true;
       }
       current = next;
     }
+    identity = current->identity;
     changed = created;
     return ERROR_SUCCESS;
   });
   if (error != ERROR_SUCCESS) return error;
-  *result = NewHandle(where, access);
+  *result = NewHandle(where, access, identity);
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   return ERROR_SUCCESS;
 }
@@ -220,8 +237,9 @@ LONG RegDeleteValueA(HKEY key, const char* valueName) {
 LONG RegDeleteKeyA(HKEY key, const char* subKey) {
   Location where;
   if (LONG error = Resolve(key, subKey, where)) return error;
-  // A root, and the classes root, cannot go.
-  if (where.path.empty() || (where.predefinedBase && where.path.size() == where.baseLength)) return ERROR_ACCESS_DENIED;
+  // Only a named subkey goes: without a name the call would take the handle's own key (or a root)
+  // and everything below it.
+  if (where.path.size() == where.baseLength) return ERROR_INVALID_PARAMETER;
   return reg::Update([&](Tree& tree, bool& changed) -> LONG {
     if (LONG error = CheckBase(tree, where)) return error;
     std::vector<std::string> parentPath(where.path.begin(), where.path.end() - 1);

@@ -1,9 +1,7 @@
 // Loading and saving the registry file: a shared flock for look-ups, an exclusive one for
 // changes (held from load to save, so concurrent writers in other processes never lose each
 // other's change), and a parsed copy kept while the file's stamp stays the same.
-#include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +10,7 @@
 
 #include "host/win/files.h"
 #include "host/win/files_internal.h"
+#include "host/win/locks.h"
 #include "host/win/paths.h"
 #include "host/win/registry.h"
 #include "host/win/registry_store.h"
@@ -31,24 +30,9 @@ Cache cache;
 std::string damage;
 std::string reportedDamage;
 
-class FileLock {
- public:
-  explicit FileLock(int operation) {
-    fd_ = ::open((host::RunDir() / "registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
-      while (::flock(fd_, operation) != 0 && errno == EINTR) {
-      }
-    }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
+// The registry's lock file. A lock that cannot be taken within the bound fails the call; a lock
+// file that cannot be made (no run/ folder) leaves the call unlocked, as it always did.
+bool LockRefused(const host::LockFile& lock) { return !lock.Locked() && lock.Error() == ERROR_LOCK_VIOLATION; }
 
 // Brings the cache in step with the file. A damaged or unreadable file is refused, recorded for
 // RegistryDamage() and reported once on stderr; it is never replaced.
@@ -60,11 +44,11 @@ bool Load() {
   std::string bytes;
   std::string fault;
   int line = 0;
+  Tree tree;
   if (!stamp.exists) {
-    cache.tree = Tree();
   } else if (!host::detail::ReadWholeFile(file.c_str(), bytes)) {
     fault = std::strerror(errno);
-  } else if (!Parse(host::Cp1252ToUtf8(bytes), cache.tree, line, fault)) {
+  } else if (!Parse(host::Cp1252ToUtf8(bytes), tree, line, fault)) {
     fault = "line " + std::to_string(line) + ": " + fault;
   }
   if (!fault.empty()) {
@@ -76,7 +60,12 @@ bool Load() {
     return false;
   }
   damage.clear();
-  cache = Cache{file, stamp, std::move(cache.tree), true};
+  // The last good copy of the same file still knows which keys the open handles were opened on.
+  if (cache.file == file) {
+    KeepIdentities(tree.localMachine, cache.tree.localMachine);
+    KeepIdentities(tree.currentUser, cache.tree.currentUser);
+  }
+  cache = Cache{file, stamp, std::move(tree), true};
   return true;
 }
 
@@ -84,14 +73,16 @@ bool Load() {
 
 LONG Read(const std::function<LONG(const Tree&)>& read) {
   std::lock_guard guard(mutex);
-  FileLock lock(LOCK_SH);
+  host::LockFile lock(host::RunDir() / "registry.lock", LOCK_SH);
+  if (LockRefused(lock)) return ERROR_LOCK_VIOLATION;
   if (!Load()) return ERROR_BADDB;
   return read(cache.tree);
 }
 
 LONG Update(const std::function<LONG(Tree&, bool& changed)>& change) {
   std::lock_guard guard(mutex);
-  FileLock lock(LOCK_EX);
+  host::LockFile lock(host::RunDir() / "registry.lock", LOCK_EX);
+  if (LockRefused(lock)) return ERROR_LOCK_VIOLATION;
   if (!Load()) return ERROR_BADDB;
   Tree tree = cache.tree;
   bool changed = false;

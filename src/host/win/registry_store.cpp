@@ -3,10 +3,12 @@
 #include "host/win/registry_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <utility>
 
+#include "host/win/files.h"
 #include "host/win/files_internal.h"
 #include "host/win/registry.h"
 
@@ -39,7 +41,7 @@ auto FindValueIn(K& key, std::string_view name) -> decltype(&key.values.front())
 
 Key& Child(Key& key, std::string_view name) {
   if (Key* found = key.Subkey(name)) return *found;
-  key.subkeys.push_back(Key{std::string(name), true, {}, {}});
+  key.subkeys.push_back(Key(std::string(name)));
   return key.subkeys.back();
 }
 
@@ -100,14 +102,20 @@ void AppendValue(std::string& out, const Value& value) {
   out += "\r\n";
 }
 
-void AppendKey(std::string& out, const Key& key, const std::string& path, bool isRoot) {
+// `path` grows and shrinks by one name per level, so a deep key costs no copy of its whole path.
+void AppendKey(std::string& out, const Key& key, std::string& path, bool isRoot) {
   if (!isRoot || !key.values.empty() || !key.deletable) {
-    out += "[" + path + "]\r\n";
+    out.append("[").append(path).append("]\r\n");
     if (!key.deletable) out.append(kNotDeletable).append("\r\n");
     for (const Value& value : key.values) AppendValue(out, value);
     out += "\r\n";
   }
-  for (const Key& subkey : key.subkeys) AppendKey(out, subkey, path + "\\" + subkey.name, false);
+  for (const Key& subkey : key.subkeys) {
+    std::size_t length = path.size();
+    path.append("\\").append(subkey.name);
+    AppendKey(out, subkey, path, false);
+    path.resize(length);
+  }
 }
 
 // --- reading
@@ -208,8 +216,10 @@ Key& ParseHeader(Tree& tree, std::string_view line) {
   } else {
     throw Damage{"unknown root key " + parts[0]};
   }
+  if (parts.size() - 1 > kMaxKeyDepth) throw Damage{"the key lies deeper than the registry allows"};
   for (std::size_t i = 1; i < parts.size(); ++i) {
     if (parts[i].empty()) throw Damage{"empty key name in the path"};
+    if (!ValidKeyName(parts[i])) throw Damage{"a key name is longer than the registry allows"};
     key = &Child(*key, parts[i]);
   }
   return *key;
@@ -222,6 +232,27 @@ std::string_view TrimEnd(std::string_view text) {
 
 }  // namespace
 
+bool ValidKeyName(std::string_view name) {
+  if (name.empty() || name.find_first_of("\r\n") != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos) {
+    return false;
+  }
+  // Counted as the file stores it, one byte per character of the Windows code page.
+  return name.size() <= kMaxKeyNameBytes || host::Utf8ToCp1252(name).size() <= kMaxKeyNameBytes;
+}
+
+std::uint64_t NewKeyIdentity() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+void KeepIdentities(Key& fresh, const Key& old) {
+  fresh.identity = old.identity;
+  for (Key& subkey : fresh.subkeys) {
+    if (const Key* before = old.Subkey(subkey.name)) KeepIdentities(subkey, *before);
+  }
+}
+
 Key* Key::Subkey(std::string_view name) { return FindSubkey(*this, name); }
 const Key* Key::Subkey(std::string_view name) const { return FindSubkey(*this, name); }
 Value* Key::FindValue(std::string_view name) { return FindValueIn(*this, name); }
@@ -231,7 +262,7 @@ bool Key::Deletable() const {
   return deletable && std::all_of(subkeys.begin(), subkeys.end(), [](const Key& k) { return k.Deletable(); });
 }
 
-Tree::Tree() : localMachine{std::string(kLocalMachine), true, {}, {}}, currentUser{std::string(kCurrentUser), true, {}, {}} {
+Tree::Tree() : localMachine(std::string(kLocalMachine)), currentUser(std::string(kCurrentUser)) {
   Child(Child(localMachine, "SOFTWARE"), "Classes");
 }
 
@@ -302,8 +333,10 @@ bool Parse(std::string_view text, Tree& tree, int& damagedLine, std::string& fau
 
 std::string Serialize(const Tree& tree) {
   std::string out = std::string(kSignature) + "\r\n\r\n";
-  AppendKey(out, tree.localMachine, tree.localMachine.name, true);
-  AppendKey(out, tree.currentUser, tree.currentUser.name, true);
+  for (const Key* root : {&tree.localMachine, &tree.currentUser}) {
+    std::string path = root->name;
+    AppendKey(out, *root, path, true);
+  }
   return out;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The registry as the host keeps it: a tree of keys per root, and its REGEDIT4 text form.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/win/types.h"
@@ -15,11 +18,26 @@ struct Value {
   std::string data;  // REG_SZ: the text without its terminating zero; other types: the bytes
 };
 
+// What a key name may be: the file format holds no line break in a key's header, and the
+// original platform allows at most 255 bytes per name and 512 levels below a root. The limits
+// keep every walk over a path short and every recursion over the tree shallow.
+constexpr std::size_t kMaxKeyNameBytes = 255;
+constexpr std::size_t kMaxKeyDepth = 512;
+bool ValidKeyName(std::string_view name);
+
+// Tells keys apart that had the same path at different times: an open key whose key was deleted
+// must not reach a key created later under the same name. Unique within the process.
+std::uint64_t NewKeyIdentity();
+
 struct Key {
+  Key() = default;
+  explicit Key(std::string keyName) : name(std::move(keyName)) {}
+
   std::string name;
   bool deletable = true;
   std::vector<Value> values;
   std::vector<Key> subkeys;  // in stored order
+  std::uint64_t identity = NewKeyIdentity();  // kept by copies, not stored in the file
 
   Key* Subkey(std::string_view name);
   const Key* Subkey(std::string_view name) const;
@@ -40,6 +58,10 @@ struct Tree {
   const Key* Find(Root root, const std::vector<std::string>& path) const;
   Key* Find(Root root, const std::vector<std::string>& path);
 };
+
+// Gives the keys of `fresh` that have a path in `old` the identity they have there, so that a
+// reload of the file keeps the keys that are still there the same keys.
+void KeepIdentities(Key& fresh, const Key& old);
 
 // Parses the file's text (UTF-8). On damage answers false with the line number and the fault.
 bool Parse(std::string_view text, Tree& tree, int& damagedLine, std::string& fault);

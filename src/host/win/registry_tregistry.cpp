@@ -15,6 +15,19 @@ std::string WithoutRoot(std::string_view key) {
 
 std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
+// A damaged registry file is an error to every caller, never "key missing": a caller that took it
+// for a missing key would skip its work and report success.
+// Nor is a registry that another program holds locked for longer than any change takes.
+LONG Checked(LONG result) {
+  if (result == static_cast<LONG>(ERROR_BADDB)) {
+    throw ERegistryException("Die Registrierung ist beschädigt: " + host::RegistryDamage());
+  }
+  if (result == static_cast<LONG>(ERROR_LOCK_VIOLATION)) {
+    throw ERegistryException("Die Registrierung ist von einem anderen Programm gesperrt");
+  }
+  return result;
+}
+
 // A relative path starts at the current key when one is open, else at the root.
 HKEY BaseKey(const TRegistry& reg, std::string_view key) {
   return IsRelative(key) && reg.CurrentKey() ? reg.CurrentKey() : reg.RootKey();
@@ -35,9 +48,9 @@ bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
   std::string path = WithoutRoot(key);
   HKEY opened = 0;
   LONG result = canCreate && !path.empty()
-                    ? RegCreateKeyExA(BaseKey(*this, key), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                      KEY_ALL_ACCESS, nullptr, &opened, nullptr)
-                    : RegOpenKeyExA(BaseKey(*this, key), path.c_str(), 0, KEY_ALL_ACCESS, &opened);
+                    ? Checked(RegCreateKeyExA(BaseKey(*this, key), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                              KEY_ALL_ACCESS, nullptr, &opened, nullptr))
+                    : Checked(RegOpenKeyExA(BaseKey(*this, key), path.c_str(), 0, KEY_ALL_ACCESS, &opened));
   if (result != ERROR_SUCCESS) return false;
   if (IsRelative(key) && !currentPath_.empty()) path = currentPath_ + "\\" + path;
   CloseKey();
@@ -49,7 +62,7 @@ bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
 bool TRegistry::OpenKeyReadOnly(std::string_view key) {
   std::string path = WithoutRoot(key);
   HKEY opened = 0;
-  if (RegOpenKeyExA(BaseKey(*this, key), path.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+  if (Checked(RegOpenKeyExA(BaseKey(*this, key), path.c_str(), 0, KEY_READ, &opened)) != ERROR_SUCCESS) return false;
   if (IsRelative(key) && !currentPath_.empty()) path = currentPath_ + "\\" + path;
   CloseKey();
   current_ = opened;
@@ -65,7 +78,7 @@ void TRegistry::CloseKey() {
 
 bool TRegistry::KeyExists(std::string_view key) {
   HKEY opened = 0;
-  if (RegOpenKeyExA(BaseKey(*this, key), WithoutRoot(key).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) {
+  if (Checked(RegOpenKeyExA(BaseKey(*this, key), WithoutRoot(key).c_str(), 0, KEY_READ, &opened)) != ERROR_SUCCESS) {
     return false;
   }
   RegCloseKey(opened);
@@ -74,8 +87,8 @@ bool TRegistry::KeyExists(std::string_view key) {
 
 bool TRegistry::CreateKey(std::string_view key) {
   HKEY created = 0;
-  if (RegCreateKeyExA(BaseKey(*this, key), WithoutRoot(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_ALL_ACCESS, nullptr, &created, nullptr) != ERROR_SUCCESS) {
+  if (Checked(RegCreateKeyExA(BaseKey(*this, key), WithoutRoot(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &created, nullptr)) != ERROR_SUCCESS) {
     return false;
   }
   RegCloseKey(created);
@@ -83,7 +96,7 @@ bool TRegistry::CreateKey(std::string_view key) {
 }
 
 bool TRegistry::DeleteKey(std::string_view key) {
-  return RegDeleteKeyA(BaseKey(*this, key), WithoutRoot(key).c_str()) == ERROR_SUCCESS;
+  return Checked(RegDeleteKeyA(BaseKey(*this, key), WithoutRoot(key).c_str())) == ERROR_SUCCESS;
 }
 
 std::vector<std::string> TRegistry::GetKeyNames() {
@@ -91,7 +104,8 @@ std::vector<std::string> TRegistry::GetKeyNames() {
   char name[1024];
   for (DWORD index = 0; current_; ++index) {
     DWORD size = sizeof name;
-    if (RegEnumKeyExA(current_, index, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (Checked(RegEnumKeyExA(current_, index, name, &size, nullptr, nullptr, nullptr, nullptr)) != ERROR_SUCCESS)
+      break;
     names.emplace_back(name, size);
   }
   return names;
@@ -102,7 +116,8 @@ std::vector<std::string> TRegistry::GetValueNames() {
   char name[1024];
   for (DWORD index = 0; current_; ++index) {
     DWORD size = sizeof name;
-    if (RegEnumValueA(current_, index, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (Checked(RegEnumValueA(current_, index, name, &size, nullptr, nullptr, nullptr, nullptr)) != ERROR_SUCCESS)
+      break;
     names.emplace_back(name, size);
   }
   return names;
@@ -110,25 +125,27 @@ std::vector<std::string> TRegistry::GetValueNames() {
 
 bool TRegistry::ValueExists(std::string_view name) {
   std::string valueName(name);
-  return current_ && RegQueryValueExA(current_, valueName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  return current_ &&
+         Checked(RegQueryValueExA(current_, valueName.c_str(), nullptr, nullptr, nullptr, nullptr)) == ERROR_SUCCESS;
 }
 
 bool TRegistry::DeleteValue(std::string_view name) {
-  return current_ && RegDeleteValueA(current_, std::string(name).c_str()) == ERROR_SUCCESS;
+  return current_ && Checked(RegDeleteValueA(current_, std::string(name).c_str())) == ERROR_SUCCESS;
 }
 
 std::string TRegistry::ReadString(std::string_view name) {
   std::string valueName(name);
   DWORD type = REG_NONE;
   DWORD size = 0;
-  if (!current_ || RegQueryValueExA(current_, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+  if (!current_ ||
+      Checked(RegQueryValueExA(current_, valueName.c_str(), nullptr, &type, nullptr, &size)) != ERROR_SUCCESS ||
       size == 0) {
     return {};
   }
   if (type != REG_SZ) throw ERegistryException("Ungültiger Datentyp für " + Quoted(name));
   std::string text(size, '\0');
-  if (RegQueryValueExA(current_, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
-      ERROR_SUCCESS) {
+  if (Checked(RegQueryValueExA(current_, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
+                               &size)) != ERROR_SUCCESS) {
     throw ERegistryException("Fehler beim Lesen der Daten für " + Quoted(name));
   }
   text.resize(text.find('\0') == std::string::npos ? size : text.find('\0'));
@@ -140,8 +157,8 @@ std::int32_t TRegistry::ReadInteger(std::string_view name) {
   DWORD type = REG_NONE;
   std::int32_t number = 0;
   DWORD size = sizeof number;
-  LONG result = current_ ? RegQueryValueExA(current_, valueName.c_str(), nullptr, &type,
-                                            reinterpret_cast<BYTE*>(&number), &size)
+  LONG result = current_ ? Checked(RegQueryValueExA(current_, valueName.c_str(), nullptr, &type,
+                                                    reinterpret_cast<BYTE*>(&number), &size))
                          : ERROR_INVALID_HANDLE;
   if (result == ERROR_SUCCESS && type != REG_DWORD) result = ERROR_BADKEY;
   if (result == ERROR_BADKEY || result == ERROR_MORE_DATA) {
@@ -153,16 +170,17 @@ std::int32_t TRegistry::ReadInteger(std::string_view name) {
 
 void TRegistry::WriteString(std::string_view name, std::string_view value) {
   std::string text(value);
-  LONG result = current_ ? RegSetValueExA(current_, std::string(name).c_str(), 0, REG_SZ,
-                                          reinterpret_cast<const BYTE*>(text.c_str()),
-                                          static_cast<DWORD>(text.size() + 1))
-                         : ERROR_INVALID_HANDLE;
+  LONG result =
+      current_
+          ? Checked(RegSetValueExA(current_, std::string(name).c_str(), 0, REG_SZ,
+                                   reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1)))
+          : ERROR_INVALID_HANDLE;
   if (result != ERROR_SUCCESS) throw ERegistryException("Fehler beim Setzen der Daten für " + Quoted(name));
 }
 
 void TRegistry::WriteInteger(std::string_view name, std::int32_t value) {
-  LONG result = current_ ? RegSetValueExA(current_, std::string(name).c_str(), 0, REG_DWORD,
-                                          reinterpret_cast<const BYTE*>(&value), sizeof value)
+  LONG result = current_ ? Checked(RegSetValueExA(current_, std::string(name).c_str(), 0, REG_DWORD,
+                                                  reinterpret_cast<const BYTE*>(&value), sizeof value))
                          : ERROR_INVALID_HANDLE;
   if (result != ERROR_SUCCESS) throw ERegistryException("Fehler beim Setzen der Daten für " + Quoted(name));
 }

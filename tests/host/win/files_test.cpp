@@ -11,6 +11,7 @@
 #include "host/win/exceptions.h"
 #include "host/win/files.h"
 #include "host/win/paths.h"
+#include "support/child_process.h"
 #include "support/temp_host.h"
 
 namespace fs = std::filesystem;
@@ -252,6 +253,42 @@ TEST(Windows1252, ConvertsBothWaysAndMarksWhatItCannotWrite) {
     EXPECT_EQ(win::host::Utf8ToCp1252(c.utf8), c.bytes);
   }
   EXPECT_EQ(win::host::Utf8ToCp1252("日本 \xFF ok"), "?? ? ok");
+}
+
+// A FIFO, a socket or a device is neither found by a search nor opened as a text file: reading one
+// would wait for ever for a writer (or read without end). The search and the open never block.
+TEST_F(FilesTest, OnlyRegularFilesAndFoldersAreSearchedAndRead) {
+  fs::path inf = host.WindowsDir() / "INF";
+  Put(inf / "oem0.inf");
+  ASSERT_EQ(::mkfifo((inf / "oem1.inf").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (inf / "oem2.inf").c_str()), 0);
+  fs::create_directories(inf / "oem3.inf");
+  int result = -1;
+  EXPECT_EQ(FindAll("C:\\WINDOWS\\INF\\oem*.inf", 16 | 39, result), (std::vector<std::string>{"oem0.inf", "oem3.inf"}));
+  for (const char* name : {"oem1.inf", "oem2.inf"}) {
+    std::string path = std::string("C:\\WINDOWS\\INF\\") + name;
+    int end = zelto::test::RunInChild(
+        [&path] {
+          try {
+            win::TextFileReader reader(path);
+            return 1;
+          } catch (const win::EInOutError& e) {
+            return e.ErrorCode() == 5 ? 0 : 2;
+          }
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(end, 0) << name << ": " << zelto::test::DescribeChildEnd(end);
+  }
+}
+
+// A line keeps its first 64 KiB; the rest of it is passed over and the next line reads as usual.
+TEST_F(FilesTest, OverlongTextLineIsCutAndTheNextLineFollows) {
+  const std::size_t limit = win::TextFileReader::kMaxLineLength;
+  Put(host.WindowsDir() / "INF" / "oem0.inf", std::string(limit, 'a') + "tail\r\nnext\r\n" + std::string(limit, 'b'));
+  win::TextFileReader reader("C:\\WINDOWS\\INF\\oem0.inf");
+  std::vector<std::string> lines;
+  for (std::string line; reader.ReadLine(line);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{std::string(limit, 'a'), "next", std::string(limit, 'b')}));
 }
 
 }  // namespace

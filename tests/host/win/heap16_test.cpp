@@ -1,20 +1,28 @@
 #include "host/win/heap16.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <vector>
 
+#include "host/win/heap16_layout.h"
+#include "host/win/paths.h"
+#include "support/child_process.h"
 #include "support/temp_host.h"
 
 namespace win {
 namespace {
 
 using zelto::test::HostTest;
+namespace fs = std::filesystem;
 
 WORD Selector(DWORD address) { return static_cast<WORD>(address >> 16); }
 
@@ -249,6 +257,77 @@ TEST_F(Heap16Test, AllocationReclaimsByItselfWhenTheHeapIsFull) {
   });
   ASSERT_EQ(WaitExit(child), 0);
   EXPECT_NE(WOWGlobalAllocLock16(GMEM_ZEROINIT, 0x10000, nullptr), 0u);
+}
+
+// Any process can write the shared slot table; a slot that points outside the data area (into
+// the header, past the mapping, or wrapping round) names no block in any translation.
+TEST_F(Heap16Test, TranslationNeverTrustsTheSharedSlotTable) {
+  DWORD block = WOWGlobalAllocLock16(GMEM_ZEROINIT, 256, nullptr);
+  ASSERT_NE(block, 0u);
+  int fd = open((host::RunDir() / "heap16").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  void* mapped = mmap(nullptr, host::heap16::kDataStart, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  ASSERT_NE(mapped, MAP_FAILED);
+  auto& slot = static_cast<host::heap16::Header*>(mapped)->slots[host::heap16::SlotIndex(Selector(block))];
+  const auto good = slot;
+  struct Case {
+    const char* what;
+    std::uint32_t offset, size;
+  } cases[] = {
+      {"past the mapping", host::heap16::kFileSize - 16, 256},
+      {"far past the mapping", 0x7FFF0000, 256},
+      {"wrapping round", 0xFFFFFF00, 0x200},
+      {"into the header", 0, 256},
+      {"larger than a selector addresses", host::heap16::kDataStart, 0x20000},
+  };
+  for (const Case& c : cases) {
+    slot.offset = c.offset;
+    slot.size = c.size;
+    EXPECT_EQ(WOWGetVDMPointer(block, 16, TRUE), nullptr) << c.what;
+    EXPECT_EQ(host::Heap16BlockSize(block), 0u) << c.what;
+  }
+  slot = good;
+  EXPECT_NE(WOWGetVDMPointer(block, 256, TRUE), nullptr);
+  munmap(mapped, host::heap16::kDataStart);
+}
+
+// A freed selector is handed out again only after every other free one: a late writer through an
+// old address finds no block rather than a new owner's.
+TEST_F(Heap16Test, AFreedSelectorIsNotHandedOutAgainAtOnce) {
+  DWORD first = WOWGlobalAllocLock16(GMEM_ZEROINIT, 64, nullptr);
+  ASSERT_NE(first, 0u);
+  ASSERT_EQ(WOWGlobalUnlockFree16(first), 0u);
+  std::set<WORD> selectors;
+  for (int i = 0; i < 100; ++i) {
+    DWORD next = WOWGlobalAllocLock16(GMEM_ZEROINIT, 64, nullptr);
+    ASSERT_NE(next, 0u);
+    selectors.insert(Selector(next));
+    ASSERT_EQ(WOWGlobalUnlockFree16(next), 0u);
+  }
+  EXPECT_EQ(selectors.count(Selector(first)), 0u);
+  EXPECT_EQ(selectors.size(), 100u);
+  EXPECT_EQ(WOWGetVDMPointer(first, 1, TRUE), nullptr);
+}
+
+// On a full disk an allocation is refused; the process must not die (SIGBUS) on the first touch
+// of a block whose pages the file system could not give.
+TEST_F(Heap16Test, AFullDiskIsAnAllocationErrorAndNotACrash) {
+  fs::path mount = host.Root() / "small";
+  fs::create_directories(mount);
+  int end = zelto::test::RunOnSmallFileSystem(mount, 256 * 1024, [&mount] {
+    setenv("ZELTO_HOST", (mount / "host").c_str(), 1);
+    int blocks = 0;
+    for (DWORD address; (address = WOWGlobalAllocLock16(GMEM_ZEROINIT, 0x10000, nullptr)) != 0; ++blocks) {
+      auto* bytes = static_cast<char*>(WOWGetVDMPointer(address, 0x10000, TRUE));
+      if (!bytes) return 1;
+      std::memset(bytes, 0x5A, 0x10000);
+      if (blocks > 64) return 2;  // the disk never ran full
+    }
+    return blocks >= 1 ? 0 : 3;
+  });
+  if (end == -1) GTEST_SKIP() << "no private tmpfs here (needs root and mount namespaces)";
+  EXPECT_EQ(end, 0) << zelto::test::DescribeChildEnd(end);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,8 +9,11 @@
 #include <vector>
 
 #include "host/win/exceptions.h"
+#include "host/win/files.h"
 #include "host/win/paths.h"
 #include "host/win/registry.h"
+#include "host/win/registry_store.h"
+#include "support/child_process.h"
 #include "support/temp_host.h"
 
 namespace fs = std::filesystem;
@@ -176,7 +180,7 @@ TEST_F(RegistryTest, DeleteRemovesTheWholeTreeDepthFirst) {
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   EXPECT_TRUE(reg.DeleteKey("Enum"));
   EXPECT_FALSE(reg.KeyExists("Enum\\PCI"));
-  EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, ""), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, ""), ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(RegistryTest, KeyMarkedNotDeletableRefusesItsWholeTree) {
@@ -214,7 +218,7 @@ TEST_F(RegistryTest, ClassesRootIsTheLocalMachinesSoftwareClasses) {
   EXPECT_EQ(Subkeys(HKEY_CLASSES_ROOT, ""), (std::vector<std::string>{"CLSID", ".wav"}));
   EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "clsid\\{abc}"), ERROR_SUCCESS);
   EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\CLSID\\{ABC}"));
-  EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, nullptr), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, nullptr), ERROR_INVALID_PARAMETER);
   EXPECT_FALSE(Exists(HKEY_CURRENT_USER, "SOFTWARE\\Classes\\.wav"));
 }
 
@@ -233,6 +237,8 @@ TEST_F(RegistryTest, DamagedFileIsRefusedWithItsLineAndNeverReplaced) {
       {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"n\"=dword:123456789\r\n", 3},
       {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"b\"=hex:1,zz\r\n", 3},
       {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\ngarbage\r\n", 3},
+      {"\xEF\xBB\xBFREGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n", 1},
+      {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\r\n", 2},
   };
   for (const Case& c : cases) {
     Put(c.text);
@@ -241,9 +247,12 @@ TEST_F(RegistryTest, DamagedFileIsRefusedWithItsLineAndNeverReplaced) {
     EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "B", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               static_cast<LONG>(ERROR_BADDB));
     EXPECT_FALSE(win::host::SetKeyDeletable(HKEY_LOCAL_MACHINE, "A", false));
+    // The runtime library's class never takes the damage for a missing key.
     TRegistry reg;
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    EXPECT_FALSE(reg.OpenKey("A", true));
+    EXPECT_THROW(reg.OpenKey("A", true), ERegistryException);
+    EXPECT_THROW(reg.KeyExists("A"), ERegistryException);
+    EXPECT_THROW(reg.DeleteKey("A"), ERegistryException);
     EXPECT_EQ(Contents(), c.text);
     std::string damage = win::host::RegistryDamage();
     EXPECT_NE(damage.find(", line " + std::to_string(c.line) + ":"), std::string::npos) << damage;
@@ -290,6 +299,120 @@ TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
     EXPECT_EQ(status, 0);
   }
   EXPECT_EQ(Subkeys(HKEY_LOCAL_MACHINE, "Shared").size(), 50u);
+}
+
+// A key name the file cannot hold is refused before it reaches the file, so one bad name never
+// makes the registry unreadable; names and depths up to the platform's limits go through.
+TEST_F(RegistryTest, KeyNamesTheFileCannotHoldAreRefused) {
+  std::string deepest;
+  for (int level = 0; level < 512; ++level) deepest += (level ? "\\d" : "d");
+  struct Case {
+    std::string path;
+    LONG result;
+  } cases[] = {
+      {"Bad\nName", ERROR_INVALID_PARAMETER},
+      {"Bad\rName", ERROR_INVALID_PARAMETER},
+      {"Parent\\" + std::string(256, 'n'), ERROR_INVALID_PARAMETER},
+      {deepest + "\\tooDeep", ERROR_INVALID_PARAMETER},
+      {"Parent\\" + std::string(255, 'n'), ERROR_SUCCESS},
+      {"Parent\\" +
+           [] {
+             std::string name;
+             for (int i = 0; i < 255; ++i) name += "\u00e9";  // 510 bytes here, 255 in the file
+             return name;
+           }(),
+       ERROR_SUCCESS},
+      {"Parent\\Ends]", ERROR_SUCCESS},
+      {"Parent\\[Both]", ERROR_SUCCESS},
+      {deepest, ERROR_SUCCESS},
+  };
+  for (const Case& c : cases) {
+    HKEY key = 0;
+    EXPECT_EQ(
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, c.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        c.result)
+        << c.path.substr(0, 40);
+    RegCloseKey(key);
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(reg.OpenKey(c.path, true), c.result == ERROR_SUCCESS);
+  }
+  // Every program still reads the file, and every accepted key comes back from it.
+  reg::Tree tree;
+  int line = 0;
+  std::string fault;
+  ASSERT_TRUE(reg::Parse(win::host::Cp1252ToUtf8(Contents()), tree, line, fault)) << line << ": " << fault;
+  for (const Case& c : cases) {
+    std::vector<std::string> path;
+    for (std::size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
+      end = c.path.find('\\', start);
+      path.push_back(c.path.substr(start, end - start));
+    }
+    EXPECT_EQ(tree.Find(reg::Root::LocalMachine, path) != nullptr, c.result == ERROR_SUCCESS) << c.path.substr(0, 40);
+  }
+  EXPECT_EQ(Contents().find("Bad"), std::string::npos);
+}
+
+TEST_F(RegistryTest, HandlesDeleteOnlyNamedSubkeysAndNeverOutliveTheirKey) {
+  Create(HKEY_LOCAL_MACHINE, "Parent\\Child");
+  HKEY parent = 0;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Parent", 0, KEY_READ, &parent), ERROR_SUCCESS);
+  // Without a subkey name nothing goes, neither the handle's key nor what lies below it.
+  EXPECT_EQ(RegDeleteKeyA(parent, nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegDeleteKeyA(parent, ""), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegDeleteKeyA(parent, "\\"), ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(Exists(HKEY_LOCAL_MACHINE, "Parent\\Child"));
+  // A key opened for reading can have subkeys created below it.
+  HKEY made = 0;
+  EXPECT_EQ(RegCreateKeyExA(parent, "Made", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr), ERROR_SUCCESS);
+  EXPECT_TRUE(Exists(HKEY_LOCAL_MACHINE, "Parent\\Made"));
+  RegCloseKey(made);
+
+  HKEY child = 0;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Parent\\Child", 0, KEY_ALL_ACCESS, &child), ERROR_SUCCESS);
+  // Another process changing the file leaves the handle on its key.
+  pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    HKEY other = 0;
+    ::_exit(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Elsewhere", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &other, nullptr) ==
+                    ERROR_SUCCESS
+                ? 0
+                : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_EQ(status, 0);
+  const BYTE one[] = "1";
+  EXPECT_EQ(RegSetValueExA(child, "Before", 0, REG_SZ, one, 2), ERROR_SUCCESS);
+
+  // Deleted, the key stays deleted for the handle, also once a key of the same name is back.
+  ASSERT_EQ(RegDeleteKeyA(parent, "Child"), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExA(child, "After", 0, REG_SZ, one, 2), ERROR_KEY_DELETED);
+  Create(HKEY_LOCAL_MACHINE, "Parent\\Child");
+  EXPECT_EQ(RegSetValueExA(child, "After", 0, REG_SZ, one, 2), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegQueryValueExA(child, "Before", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegCreateKeyExA(child, "Below", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr), ERROR_KEY_DELETED);
+  TRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(reg.OpenKeyReadOnly("Parent\\Child"));
+  EXPECT_TRUE(reg.GetValueNames().empty());
+  EXPECT_TRUE(reg.GetKeyNames().empty());
+  RegCloseKey(child);
+  RegCloseKey(parent);
+}
+
+// A registry file that is a FIFO is unreadable, which every call reports at once: reading it
+// would wait for a writer for ever.
+TEST_F(RegistryTest, RegistryFileThatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+  int end = zelto::test::RunInChild(
+      [] {
+        HKEY key = 0;
+        return RegOpenKeyExA(HKEY_LOCAL_MACHINE, "A", 0, KEY_READ, &key) == static_cast<LONG>(ERROR_BADDB) ? 0 : 1;
+      },
+      std::chrono::seconds(10));
+  EXPECT_EQ(end, 0) << zelto::test::DescribeChildEnd(end);
 }
 
 }  // namespace
