@@ -193,7 +193,11 @@ void TRemovalProcedure::UpdateSystemIni() {
 
 void TRemovalProcedure::UpdateControlIni() {
   BeginStep("Updating control.ini ... ");
-  win::TIniFile("control.ini").DeleteKey("MMCPL", "ZeltoApplet");
+  // The runtime library's DeleteKey passes over a refused write; the applet entry left behind
+  // would then be reported as removed. A refusal fails the step like any other write error.
+  if (!win::WritePrivateProfileStringA("MMCPL", "ZeltoApplet", nullptr, "control.ini")) {
+    throw win::EIniFileException("nach control.ini kann nicht geschrieben werden");
+  }
   Progress(60);
 }
 

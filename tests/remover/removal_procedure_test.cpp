@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/win/files.h"
@@ -301,6 +303,50 @@ TEST_F(RemovalTest, OtherFailuresAreReportedWithTheApplicationTitle) {
   ExpectClosedOnce();
   EXPECT_FALSE(state.restart);
   EXPECT_FALSE(KeyExists(win::HKEY_LOCAL_MACHINE, vcard::CardEnumKey()));
+  EXPECT_TRUE(win::TIniFile("control.ini").ValueExists("MMCPL", "ZeltoApplet"));
+}
+
+// A registry file that cannot be read is an error, never "nothing to remove": the procedure
+// ends with the application's error box before its first step is done and offers no restart.
+TEST_F(RemovalTest, UnreadableRegistryEndsWithTheApplicationsErrorBox) {
+  const std::filesystem::path file = win::host::RegistryFile();
+  for (const char* damage : {"stray line\r\n", "\xEF\xBB\xBF", "[HKEY_LOCAL_MACHINE\\Broken\r\n"}) {
+    InstallCard();
+    std::string text;
+    {
+      std::ifstream in(file, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const bool atStart = std::string_view(damage).starts_with("\xEF");
+    text = atStart ? damage + text : text + damage;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    view = RecordingView();
+    state.restart = false;
+    Run();
+    ASSERT_EQ(view.boxes.size(), 1u) << damage;
+    EXPECT_EQ(view.boxes[0].caption, "Zelto Deinstallation");
+    EXPECT_NE(view.boxes[0].text.find("registry.reg"), std::string::npos) << view.boxes[0].text;
+    EXPECT_EQ(view.boxes[0].flags & win::MB_ICONMASK, win::MB_ICONERROR);
+    EXPECT_EQ(Count("progress 20"), 0) << damage;
+    EXPECT_FALSE(state.restart);
+    ExpectClosedOnce();
+    EXPECT_TRUE(win::TIniFile("control.ini").ValueExists("MMCPL", "ZeltoApplet"));
+    std::filesystem::remove(file);
+  }
+}
+
+// control.ini that refuses the change fails the step: the applet entry is not reported as gone.
+TEST_F(RemovalTest, RefusedControlIniUpdateIsAFailure) {
+  InstallCard();
+  ASSERT_TRUE(win::SetFileAttributesA("C:\\WINDOWS\\control.ini", win::FILE_ATTRIBUTE_READONLY));
+  Run();
+  ASSERT_EQ(view.boxes.size(), 1u);
+  EXPECT_EQ(view.boxes[0].caption, "Zelto Deinstallation");
+  EXPECT_EQ(view.boxes[0].text, "nach control.ini kann nicht geschrieben werden");
+  EXPECT_EQ(Count("progress 40"), 1);
+  EXPECT_EQ(Count("progress 60"), 0);
+  EXPECT_FALSE(state.restart);
+  ExpectClosedOnce();
   EXPECT_TRUE(win::TIniFile("control.ini").ValueExists("MMCPL", "ZeltoApplet"));
 }
 
