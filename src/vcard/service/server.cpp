@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -24,8 +25,34 @@ void OnStopSignal(int) { stopSignal = 1; }
 
 struct Server::Client {
   int fd;
-  std::vector<std::uint8_t> buffer;
+  std::vector<std::uint8_t> in;                        // received, not yet served
+  std::vector<std::uint8_t> out;                       // answers not yet sent
+  std::chrono::steady_clock::time_point lastProgress;  // of sending, while answers wait
 };
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Beyond this much of unsent answers a client is not read from until it reads them.
+constexpr std::size_t kMaxQueuedAnswers = 256 * 1024;
+constexpr std::size_t kMaxRequest = sizeof(RequestHeader) + kMaxPayload;
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+
+// Whether a whole request waits in the client's buffer (or a bad one, which drops the client).
+bool RequestWaiting(const std::vector<std::uint8_t>& in) {
+  if (in.size() < sizeof(RequestHeader)) return false;
+  RequestHeader request;
+  std::memcpy(&request, in.data(), sizeof request);
+  if (request.magic != kRequestMagic || request.payloadSize > kMaxPayload) return true;
+  return in.size() >= sizeof request + request.payloadSize;
+}
+
+bool ReadyToServe(const std::vector<std::uint8_t>& in, const std::vector<std::uint8_t>& out) {
+  return out.size() < kMaxQueuedAnswers && RequestWaiting(in);
+}
+
+}  // namespace
 
 Server::Server(CardService& service) : service_(service) {}
 
@@ -54,7 +81,7 @@ bool Server::Listen(std::string* error) {
   }
   std::strcpy(address.sun_path, socketPath_.c_str());
   unlink(socketPath_.c_str());  // left by a service that died; the lock says none runs now
-  listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   // The socket is created owner-only: only the host's own user talks to the card.
   mode_t oldMask = umask(0077);
   bool bound = listenFd_ >= 0 && bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
@@ -67,38 +94,64 @@ bool Server::Listen(std::string* error) {
 }
 
 void Server::Accept() {
-  int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) return;
-  // A client that stops reading its answer is dropped rather than stalling everyone else.
-  timeval timeout{1, 0};
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-  clients_.push_back(Client{fd, {}});
+  int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) {
+    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+      acceptPausedUntil_ = Clock::now() + kAcceptPause;
+    }
+    return;
+  }
+  // One client too many learns it at once (its connection ends) instead of waiting unanswered.
+  if (clients_.size() >= kMaxClients) {
+    close(fd);
+    return;
+  }
+  clients_.push_back(Client{fd, {}, {}, Clock::now()});
 }
 
-bool Server::Serve(Client& client) {
+bool Server::Receive(Client& client) {
   std::uint8_t chunk[4096];
-  ssize_t got = recv(client.fd, chunk, sizeof chunk, MSG_DONTWAIT);
-  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+  // Never more than one request's worth ahead: the rest waits in the socket.
+  const std::size_t room = kMaxRequest > client.in.size() ? kMaxRequest - client.in.size() : 0;
+  if (room == 0) return true;
+  ssize_t got = recv(client.fd, chunk, std::min(room, sizeof chunk), MSG_DONTWAIT);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
   if (got <= 0) return false;
-  client.buffer.insert(client.buffer.end(), chunk, chunk + got);
-  while (client.buffer.size() >= sizeof(RequestHeader)) {
-    RequestHeader request;
-    std::memcpy(&request, client.buffer.data(), sizeof request);
-    if (request.magic != kRequestMagic || request.payloadSize > kMaxPayload) return false;
-    const std::size_t total = sizeof request + request.payloadSize;
-    if (client.buffer.size() < total) break;
-    std::vector<std::uint8_t> payload(client.buffer.begin() + sizeof request, client.buffer.begin() + total);
-    client.buffer.erase(client.buffer.begin(), client.buffer.begin() + total);
-    Answer answer = service_.Handle(request, payload);
-    AnswerHeader head;
-    head.result = answer.result;
-    head.value = answer.value;
-    head.payloadSize = static_cast<std::uint32_t>(answer.payload.size());
-    if (!SendAll(client.fd, &head, sizeof head)) return false;
-    if (!answer.payload.empty() && !SendAll(client.fd, answer.payload.data(), answer.payload.size())) return false;
-    if (service_.ShutdownRequested()) return true;
-  }
+  client.in.insert(client.in.end(), chunk, chunk + got);
   return true;
+}
+
+bool Server::ServeOne(Client& client) {
+  if (!ReadyToServe(client.in, client.out)) return true;
+  RequestHeader request;
+  std::memcpy(&request, client.in.data(), sizeof request);
+  if (request.magic != kRequestMagic || request.payloadSize > kMaxPayload) return false;
+  const std::size_t total = sizeof request + request.payloadSize;
+  std::vector<std::uint8_t> payload(client.in.begin() + sizeof request, client.in.begin() + total);
+  client.in.erase(client.in.begin(), client.in.begin() + total);
+  Answer answer = service_.Handle(request, payload);
+  AnswerHeader head;
+  head.result = answer.result;
+  head.value = answer.value;
+  head.payloadSize = static_cast<std::uint32_t>(answer.payload.size());
+  if (client.out.empty()) client.lastProgress = Clock::now();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&head);
+  client.out.insert(client.out.end(), bytes, bytes + sizeof head);
+  client.out.insert(client.out.end(), answer.payload.begin(), answer.payload.end());
+  return Flush(client);
+}
+
+bool Server::Flush(Client& client) {
+  while (!client.out.empty()) {
+    ssize_t sent = send(client.fd, client.out.data(), client.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (sent <= 0) return false;
+    client.out.erase(client.out.begin(), client.out.begin() + sent);
+    client.lastProgress = Clock::now();
+  }
+  // A client that reads none of its answers for too long is gone in all but name.
+  return client.out.empty() || Clock::now() - client.lastProgress < kStallLimit;
 }
 
 void Server::Run(const std::function<void()>& onIdle) {
@@ -108,23 +161,57 @@ void Server::Run(const std::function<void()>& onIdle) {
   sigaction(SIGINT, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
   while (!stopSignal && !service_.ShutdownRequested()) {
-    std::vector<pollfd> fds{{listenFd_, POLLIN, 0}};
-    for (const Client& client : clients_) fds.push_back({client.fd, POLLIN, 0});
-    int ready = poll(fds.data(), fds.size(), service_.Dirty() ? 100 : 1000);
+    const Clock::time_point now = Clock::now();
+    const bool accepting = clients_.size() < kMaxClients && now >= acceptPausedUntil_;
+    bool work = false;
+    std::vector<pollfd> fds{{accepting ? listenFd_ : -1, POLLIN, 0}};
+    for (const Client& client : clients_) {
+      short events = 0;
+      if (client.in.size() < kMaxRequest && client.out.size() < kMaxQueuedAnswers) events |= POLLIN;
+      if (!client.out.empty()) events |= POLLOUT;
+      fds.push_back({client.fd, events, 0});
+      work = work || ReadyToServe(client.in, client.out);
+    }
+    int timeout = work ? 0 : service_.Dirty() ? 100 : 1000;
+    if (!accepting && clients_.size() < kMaxClients) {
+      auto wait = std::chrono::ceil<std::chrono::milliseconds>(acceptPausedUntil_ - now).count();
+      timeout = std::min<int>(timeout, static_cast<int>(std::max<long long>(wait, 0)));
+    }
+    // Waiting answers are checked for a stall at least this often.
+    if (std::any_of(clients_.begin(), clients_.end(), [](const Client& c) { return !c.out.empty(); })) {
+      timeout = std::min(timeout, 100);
+    }
+    int ready = poll(fds.data(), fds.size(), timeout);
     if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) {
+    if (ready <= 0 && !work) {
+      for (std::size_t i = clients_.size(); i-- > 0;) {
+        if (!Flush(clients_[i])) {
+          close(clients_[i].fd);
+          clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+      }
       onIdle();
       continue;
     }
-    for (std::size_t i = fds.size(); i-- > 1;) {
-      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      if (!Serve(clients_[i - 1])) {
-        close(clients_[i - 1].fd);
-        clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i - 1));
-      }
-      if (service_.ShutdownRequested()) break;
+    // Every client in turn, at most one request each: nobody's queue holds up anybody else.
+    std::vector<bool> drop(clients_.size(), false);
+    for (std::size_t i = 0; i < clients_.size() && !service_.ShutdownRequested(); ++i) {
+      Client& client = clients_[i];
+      const short revents = ready > 0 ? fds[i + 1].revents : 0;
+      bool ok = true;
+      if (revents & (POLLERR | POLLNVAL)) ok = false;
+      if (ok && (revents & POLLOUT)) ok = Flush(client);
+      if (ok && (revents & (POLLIN | POLLHUP))) ok = Receive(client);
+      if (ok) ok = ServeOne(client);
+      if (ok && !(revents & POLLOUT)) ok = Flush(client);
+      drop[i] = !ok;
     }
-    if (fds[0].revents & POLLIN) Accept();
+    for (std::size_t i = clients_.size(); i-- > 0;) {
+      if (!drop[i]) continue;
+      close(clients_[i].fd);
+      clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (ready > 0 && (fds[0].revents & POLLIN)) Accept();
     onIdle();
   }
 }

@@ -1,10 +1,17 @@
 #pragma once
-// The card service's socket: owner-only, one request at a time from any number of clients. Each
-// client's bytes are collected until a whole request is there, so a slow or stalled client never
-// holds up the others, and one that leaves in the middle of a request is simply forgotten. Only
-// one service runs per host folder (an exclusive lock in run/).
+// The card service's socket: owner-only, one request at a time from up to kMaxClients clients.
+// Nothing waits on one client: each client's bytes are collected until a whole request is there,
+// its answers wait in its own queue until it reads them, and the clients are served in turn, one
+// request each per round, so a client that pipelines requests or reads slowly never holds up the
+// others. A client that leaves in the middle of a request is forgotten; one that reads none of
+// its answers for kStallLimit is dropped. Only one service runs per host folder (an exclusive lock
+// in run/).
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "vcard/service/card_service.h"
 
@@ -12,6 +19,9 @@ namespace vcard {
 
 class Server {
  public:
+  static constexpr std::size_t kMaxClients = 64;
+  static constexpr std::chrono::milliseconds kStallLimit{2000};
+
   explicit Server(CardService& service);
   ~Server();
   Server(const Server&) = delete;
@@ -27,13 +37,19 @@ class Server {
  private:
   struct Client;
   void Accept();
-  bool Serve(Client& client);  // false: drop the client
+  // Each false: drop the client.
+  bool Receive(Client& client);
+  bool ServeOne(Client& client);
+  bool Flush(Client& client);
 
   CardService& service_;
   int lockFd_ = -1;
   int listenFd_ = -1;
   std::filesystem::path socketPath_;
   std::vector<Client> clients_;
+  // When accepting failed for want of descriptors: the socket is not watched until then, so the
+  // loop does not spin on a connection it cannot take.
+  std::chrono::steady_clock::time_point acceptPausedUntil_{};
 };
 
 }  // namespace vcard
