@@ -1,6 +1,7 @@
 // The DLL runner, started as "rundll.exe": loads a module of the system directory and calls one
 // of its entries with the rest of the command line. The whole parameter string is argv[1].
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <string>
@@ -26,6 +27,22 @@ int Fail(int status, const std::string& message) {
 // Process exit statuses are 8 bits wide: a non-zero status never becomes 0 on the way out.
 int ExitStatus(int status) { return status == 0 ? 0 : (status & 0xFF) != 0 ? status & 0xFF : 1; }
 
+// The entry exported by the module itself. dlsym on a module's handle also searches the libraries
+// it pulls in, so "Module,puts" would call the C library's puts with the runner's arguments: only
+// a symbol that lies in the named module counts.
+void* EntryOf(void* module, const std::string& name) {
+  void* symbol = dlsym(module, name.c_str());
+  if (!symbol) return nullptr;
+  link_map* own = nullptr;
+  link_map* holder = nullptr;
+  Dl_info info{};
+  if (dlinfo(module, RTLD_DI_LINKMAP, &own) != 0 ||
+      dladdr1(symbol, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != own) {
+    return nullptr;
+  }
+  return symbol;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,7 +58,7 @@ int main(int argc, char** argv) {
   if (!inUse.Held()) return Fail(kLoadFailed, "cannot open module " + path->string());
   void* module = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) return Fail(kLoadFailed, "cannot load module " + line->module + ": " + dlerror());
-  auto entry = reinterpret_cast<RunDllEntry>(dlsym(module, line->entry.c_str()));
+  auto entry = reinterpret_cast<RunDllEntry>(EntryOf(module, line->entry));
   if (!entry) {
     dlclose(module);
     return Fail(kNoEntry, "module " + line->module + " has no entry " + line->entry);

@@ -97,6 +97,9 @@ TEST_F(RunDllProgramTest, RefusesWithAMessageAndANonZeroStatus) {
       {{"Missing.DLL,Echo x"}, 3, "not found"},
       {{"Text.DLL,Echo x"}, 4, "cannot load"},
       {{"Test.DLL,NoSuchEntry x"}, 5, "no entry NoSuchEntry"},
+      // Entries of the libraries the module pulls in are not the module's.
+      {{"Test.DLL,puts x"}, 5, "no entry puts"},
+      {{"Test.DLL,abort x"}, 5, "no entry abort"},
   };
   for (Case& c : cases) {
     Outcome outcome = Run(c.args);
