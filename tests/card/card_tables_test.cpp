@@ -186,6 +186,10 @@ TEST(DevNameChannelPairToCardId, ConversionErrors) {
   EXPECT_THROW(DevNameChannelPairToCardId("Zelto Analog Record", 8), win::EConvertError);
   EXPECT_THROW(DevNameChannelPairToCardId("Zelto Analog Record 1-x", 8), win::EConvertError);
   EXPECT_THROW(DevNameChannelPairToCardId("Zelto Analog Record 1-", 8), win::EConvertError);
+  // A number beyond 32 bits is a conversion error, however long; the largest one is a number.
+  EXPECT_THROW(DevNameChannelPairToCardId("Zelto Analog Record 1-2147483648", 8), win::EConvertError);
+  EXPECT_THROW(DevNameChannelPairToCardId("Zelto Analog Record 1-99999999999999999999999", 8), win::EConvertError);
+  EXPECT_EQ(DevNameChannelPairToCardId("Zelto Analog Record 1-2147483647", 8), std::make_pair(268435455, 2));
 }
 
 TEST(DevNameRomanToCardId, NumeralsAndNonNumerals) {
