@@ -1,0 +1,78 @@
+// The automation channel's request lines over any bytes, against a window with controls of
+// every kind: each line gets a JSON answer, {"ok":true,...} or {"ok":false,"error":...}, and
+// nothing crashes, whatever the operation, names, numbers or values. Screenshots, which write a
+// file where the request says, are left to the channel's own tests.
+#include <QApplication>
+#include <QByteArray>
+#include <QJsonObject>
+
+#include <cstdint>
+#include <string>
+
+#include "controls/slider.h"
+#include "fuzz_support.h"
+#include "host/forms/automation.h"
+#include "host/forms/forms.h"
+#include "host/forms/host.h"
+#include "host/win/gui/messagebox.h"
+
+using namespace forms;
+using zelto::fuzz::Check;
+
+namespace {
+
+void MakeWindow() {
+  auto* form = new TForm(nullptr);
+  form->BeginLoading();
+  form->SetName("frmFuzz");
+  form->SetCaption("Fuzz");
+  form->SetBounds(10, 10, 300, 200);
+  int top = 0;
+  auto place = [&](TControl* c, const char* name) {
+    c->SetName(name);
+    c->SetParent(form);
+    c->SetBounds(4, top, 120, 20);
+    top += 22;
+  };
+  place(new TCheckBox(form), "chkOne");
+  place(new TButton(form), "btnOne");
+  place(new TEdit(form), "edOne");
+  auto* combo = new TComboBox(form);
+  place(combo, "boxOne");
+  combo->Items()->AddStrings({"Line", "Mic", "CD"});
+  auto* list = new TListBox(form);
+  place(list, "lstOne");
+  list->Items()->AddStrings({"a", "b"});
+  place(new TTrackBar(form), "barOne");
+  auto* slider = new controls::TSlider(form);
+  slider->SetName("Slider1");
+  slider->SetParent(form);
+  slider->SetBounds(200, 0, 24, 160);
+  auto* speed = new TSpeedButton(form);
+  place(speed, "btnSpeed");
+  speed->SetGroupIndex(1);
+  form->EndLoading();
+  form->Show();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zelto::fuzz::UseScratchHost();
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  Application()->Initialize();
+  win::host::SetMessageBoxHook([](const win::host::MessageBoxInfo&) -> std::optional<int> { return win::IDOK; });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const QByteArray line(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  if (line.contains("screenshot")) return 0;
+  MakeWindow();
+  const QJsonObject answer = host::HandleAutomationRequest(line);
+  Check(answer.contains("ok") && answer.value("ok").isBool(), "every answer says whether it worked");
+  if (!answer.value("ok").toBool()) Check(answer.value("error").isString(), "a failure says why");
+  for (TCustomForm* form : host::TopLevelForms()) form->Free();
+  win::host::ProcessPendingMessages();
+  return 0;
+}
