@@ -162,7 +162,8 @@ void Server::Run(const std::function<void()>& onIdle) {
   signal(SIGPIPE, SIG_IGN);
   while (!stopSignal && !service_.ShutdownRequested()) {
     const Clock::time_point now = Clock::now();
-    const bool accepting = clients_.size() < kMaxClients && now >= acceptPausedUntil_;
+    // Watched also when every place is taken: one client too many is then hung up on at once.
+    const bool accepting = now >= acceptPausedUntil_;
     bool work = false;
     std::vector<pollfd> fds{{accepting ? listenFd_ : -1, POLLIN, 0}};
     for (const Client& client : clients_) {
@@ -173,7 +174,7 @@ void Server::Run(const std::function<void()>& onIdle) {
       work = work || ReadyToServe(client.in, client.out);
     }
     int timeout = work ? 0 : service_.Dirty() ? 100 : 1000;
-    if (!accepting && clients_.size() < kMaxClients) {
+    if (!accepting) {
       auto wait = std::chrono::ceil<std::chrono::milliseconds>(acceptPausedUntil_ - now).count();
       timeout = std::min<int>(timeout, static_cast<int>(std::max<long long>(wait, 0)));
     }
