@@ -21,39 +21,42 @@ using zelto::fuzz::Check;
 
 namespace {
 
-void MakeWindow() {
-  auto* form = new TForm(nullptr);
-  form->BeginLoading();
-  form->SetName("frmFuzz");
-  form->SetCaption("Fuzz");
-  form->SetBounds(10, 10, 300, 200);
-  int top = 0;
-  auto place = [&](TControl* c, const char* name) {
-    c->SetName(name);
-    c->SetParent(form);
-    c->SetBounds(4, top, 120, 20);
-    top += 22;
-  };
-  place(new TCheckBox(form), "chkOne");
-  place(new TButton(form), "btnOne");
-  place(new TEdit(form), "edOne");
-  auto* combo = new TComboBox(form);
-  place(combo, "boxOne");
-  combo->Items()->AddStrings({"Line", "Mic", "CD"});
-  auto* list = new TListBox(form);
-  place(list, "lstOne");
-  list->Items()->AddStrings({"a", "b"});
-  place(new TTrackBar(form), "barOne");
-  auto* slider = new controls::TSlider(form);
-  slider->SetName("Slider1");
-  slider->SetParent(form);
-  slider->SetBounds(200, 0, 24, 160);
-  auto* speed = new TSpeedButton(form);
-  place(speed, "btnSpeed");
-  speed->SetGroupIndex(1);
-  form->EndLoading();
-  form->Show();
-}
+class Window : public TForm {
+ public:
+  Window() : TForm(nullptr) {
+    BeginLoading();
+    SetName("frmFuzz");
+    SetCaption("Fuzz");
+    SetBounds(10, 10, 300, 200);
+    int top = 0;
+    auto place = [&](TControl* c, const char* name) {
+      c->SetName(name);
+      c->SetParent(this);
+      c->SetBounds(4, top, 120, 20);
+      top += 22;
+    };
+    place(new TCheckBox(this), "chkOne");
+    place(new TButton(this), "btnOne");
+    place(new TEdit(this), "edOne");
+    auto* combo = new TComboBox(this);
+    place(combo, "boxOne");
+    combo->Items()->AddStrings({"Line", "Mic", "CD"});
+    auto* list = new TListBox(this);
+    place(list, "lstOne");
+    list->Items()->AddStrings({"a", "b"});
+    place(new TTrackBar(this), "barOne");
+    auto* slider = new controls::TSlider(this);
+    slider->SetName("Slider1");
+    slider->SetParent(this);
+    slider->SetBounds(200, 0, 24, 160);
+    auto* speed = new TSpeedButton(this);
+    place(speed, "btnSpeed");
+    speed->SetGroupIndex(1);
+    EndLoading();
+  }
+};
+
+void MakeWindow() { (new Window())->Show(); }
 
 }  // namespace
 
