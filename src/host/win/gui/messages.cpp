@@ -241,7 +241,8 @@ void RemoveModalListener(int key) { modalListeners().listeners.erase(key); }
 
 void NotifyModalOpened() {
   auto copy = modalListeners().listeners;
-  for (auto& [key, listener] : copy) Guarded([&] { listener(); });
+  // Not a structured binding: clang 14 (the fuzz build's compiler) cannot capture one.
+  for (auto& entry : copy) Guarded([&] { entry.second(); });
 }
 
 }  // namespace host
