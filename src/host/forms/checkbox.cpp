@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "host/forms/describe.h"
+#include "host/forms/graphics.h"
 
 namespace forms {
 
@@ -51,6 +52,15 @@ void TCustomCheckBox::SetAlignment(TAlignment alignment) {
 }
 
 void TCustomCheckBox::TextChanged() { box_->setText(QString::fromStdString(GetText())); }
+
+// Qt fills a button's background with the button role, so the control's colour (its parent's, on a
+// coloured panel) goes there too.
+void TCustomCheckBox::UpdatePeerLook() {
+  TWinControl::UpdatePeerLook();
+  QPalette palette = box_->palette();
+  palette.setColor(QPalette::Button, host::ToQColor(Color()));
+  box_->setPalette(palette);
+}
 
 void TCustomCheckBox::DescribeState(host::StateWriter& out) const {
   out.Bool("checked", Checked());

@@ -37,6 +37,7 @@ class TCustomCheckBox : public TWinControl {
   // What a user's click does: the next state, then OnClick.
   virtual void Toggle();
   void TextChanged() override;
+  void UpdatePeerLook() override;
 
  private:
   void SyncPeer();

@@ -405,9 +405,12 @@ void TControl::UpdatePeerLook() {
   QPalette pal = peer_->palette();
   QColor text = host::ToQColor(font_.Color());
   QColor back = host::ToQColor(color_);
-  pal.setColor(QPalette::WindowText, text);
-  pal.setColor(QPalette::ButtonText, text);
-  pal.setColor(QPalette::Text, text);
+  // The disabled group keeps the style's grey text, so a disabled control looks disabled.
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    pal.setColor(group, QPalette::WindowText, text);
+    pal.setColor(group, QPalette::ButtonText, text);
+    pal.setColor(group, QPalette::Text, text);
+  }
   pal.setColor(QPalette::Window, back);
   peer_->setPalette(pal);
   peer_->setAutoFillBackground((controlStyle_ & csOpaque) != 0);

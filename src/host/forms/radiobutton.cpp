@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "host/forms/describe.h"
+#include "host/forms/graphics.h"
 
 namespace forms {
 
@@ -56,6 +57,15 @@ void TRadioButton::SetAlignment(TAlignment alignment) {
 }
 
 void TRadioButton::TextChanged() { radio_->setText(QString::fromStdString(GetText())); }
+
+// Qt fills a button's background with the button role, so the control's colour (its parent's, on a
+// coloured panel) goes there too.
+void TRadioButton::UpdatePeerLook() {
+  TWinControl::UpdatePeerLook();
+  QPalette palette = radio_->palette();
+  palette.setColor(QPalette::Button, host::ToQColor(Color()));
+  radio_->setPalette(palette);
+}
 
 void TRadioButton::DescribeState(host::StateWriter& out) const { out.Bool("checked", checked_); }
 

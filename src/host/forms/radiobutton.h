@@ -28,6 +28,7 @@ class TRadioButton : public TWinControl {
 
  protected:
   void TextChanged() override;
+  void UpdatePeerLook() override;
 
  private:
   void SyncPeer();

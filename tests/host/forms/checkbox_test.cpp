@@ -1,6 +1,8 @@
-// Check boxes and radio buttons: which changes run OnClick.
+// Check boxes and radio buttons: which changes run OnClick, and how they look.
 #include <QCheckBox>
+#include <QImage>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "forms_fixture.h"
 #include "native_input.h"
@@ -111,6 +113,49 @@ TEST_F(CheckBoxTest, CheckingARadioButtonUnchecksItsSiblingsWithoutTheirOnClick)
   EXPECT_TRUE(c->Checked());
   EXPECT_TRUE(static_cast<QRadioButton*>(c->Peer())->isChecked());
   EXPECT_FALSE(static_cast<QRadioButton*>(a->Peer())->isChecked());
+}
+
+TEST_F(CheckBoxTest, BoxesOnAColouredPanelShowThePanelsColourBehindTheirText) {
+  std::vector<std::string> log;
+  form->SetClientWidth(200);
+  form->SetClientHeight(60);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(0, 0, 200, 60);
+  panel->SetBevelOuter(bvNone);
+  panel->SetColor(RGB(225, 225, 225));
+  auto* box = Make<TCheckBox>(log, "chk");
+  auto* radio = Make<TRadioButton>(log, "radio");
+  for (TWinControl* control : {static_cast<TWinControl*>(box), static_cast<TWinControl*>(radio)}) {
+    control->SetParent(panel);
+    control->SetCaption("x");
+  }
+  box->SetBounds(8, 8, 180, 17);
+  radio->SetBounds(8, 32, 180, 17);
+  const QImage image = forms::host::RenderForm(form);
+  EXPECT_EQ(image.pixelColor(150, 16), QColor(225, 225, 225)) << "check box";
+  EXPECT_EQ(image.pixelColor(150, 40), QColor(225, 225, 225)) << "radio button";
+}
+
+TEST_F(CheckBoxTest, ADisabledBoxShowsItsTextGrey) {
+  std::vector<std::string> log;
+  form->SetClientWidth(200);
+  form->SetClientHeight(40);
+  auto* box = Make<TCheckBox>(log, "chk");
+  box->SetBounds(8, 8, 180, 17);
+  box->SetCaption("WWWWWWWW");
+  // The darkest pixel of the caption: black text while enabled, grey while disabled.
+  auto darkest = [&] {
+    const QImage image = forms::host::RenderForm(form);
+    int least = 255;
+    for (int x = 30; x < 180; ++x) {
+      for (int y = 8; y < 25; ++y) least = std::min(least, image.pixelColor(x, y).value());
+    }
+    return least;
+  };
+  EXPECT_EQ(darkest(), 0);
+  box->SetEnabled(false);
+  EXPECT_GT(darkest(), 64);
 }
 
 }  // namespace
