@@ -118,7 +118,7 @@ class TdlgConfig : public forms::TForm {
   void CreateControls();
   void ConnectHandlers();
   void ShowEntry();
-  bool IsLastCard() const { return cardIndex_ + 1 == cardCount_; }
+  bool IsLastCard() const { return cardIndex_ + 1 >= cardCount_; }
   void Changed() { btnApply->SetEnabled(true); }
   void EnableLatencyControls(bool on);
   void RecomputeRestrictedRate();

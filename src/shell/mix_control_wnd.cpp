@@ -1,6 +1,8 @@
 #include "shell/mix_control_wnd.h"
 
 #include "card/card_tables.h"
+#include "card/config_bridge.h"
+#include "config/dlg_config.h"
 #include "host/win/gui/icons.h"
 #include "host/win/gui/messagebox.h"
 #include "mixer/form_utils.h"
@@ -68,6 +70,7 @@ TMixControlWnd::TMixControlWnd(forms::TComponent* owner) : forms::TForm(owner) {
   Panel3 = MakePanel(this, "Panel3", forms::alClient, 174, 27);
   chkSettings = MakeBox(this, Panel3, "chkSettings", 8, 5, 150, " &Einstellungen", " &Settings");
   chkSettings->SetTag(0);
+  chkSettings->OnClick = [this](forms::TObject* sender) { chkSettingsClick(sender); };
 
   chkAnalogInputs->OnClick = [this](forms::TObject* sender) { chkAnalogInputsClick(sender); };
   chkAnalogMonitors->OnClick = [this](forms::TObject* sender) { chkAnalogMonitorsClick(sender); };
@@ -164,6 +167,17 @@ void TMixControlWnd::chkStayOnTopClick(forms::TObject*) {
   }
 }
 
+void TMixControlWnd::chkSettingsClick(forms::TObject*) {
+  if (!chkSettings->Checked()) {
+    mixer::CloseAndFreeWindow(dlgConfig);
+    return;
+  }
+  if (dlgConfig != nullptr) return;
+  if (!card::CallDriverConfig(card::CFG_GETCONFIG, ConfigRecord.Data(), ConfigRecord.Size())) return;
+  dlgConfig = new config::TdlgConfig(this, card::CardCount, 0, ConfigRecord);
+  dlgConfig->Show();
+}
+
 void TMixControlWnd::FormActiveChanged(forms::TObject* sender) {
   // Keeps topmost windows topmost while another application is active.
   if (MixControlWnd != nullptr) chkStayOnTopClick(sender);
@@ -211,6 +225,7 @@ void TMixControlWnd::WMMixerClosed(forms::TMessage& message) {
     const mixer::TMixerWindow* window = WindowReference(kind);
     if (window != nullptr && window->Handle() == closed) box->SetChecked(false);
   }
+  if (dlgConfig != nullptr && dlgConfig->Handle() == closed) chkSettings->SetChecked(false);
 }
 
 void DestroyControlWindow() {

@@ -2,6 +2,7 @@
 // The control window: the user's entry point. The notification icon opens it; its check boxes
 // stand for the mixer windows and the configuration dialog. It discovers the cards when it is
 // created.
+#include "config/config_record.h"
 #include "controls/bilingual.h"
 #include "host/forms/forms.h"
 #include "mixer/mixer_messages.h"
@@ -34,6 +35,10 @@ class TMixControlWnd : public forms::TForm {
   forms::TPanel* Panel3;
   controls::TExtCheckBox* chkSettings;
 
+  // The driver's configuration record, filled by getconfig when the configuration dialog opens;
+  // every configuration dialog works on it.
+  config::TConfigRecord ConfigRecord;
+
   void FormCreate(forms::TObject* sender);
   // Loads (shown) and saves (closed) the automatic section "Zelto": the Tag -1 boxes and the
   // geometry. Closing then unchecks every box, which closes every window the boxes stand for.
@@ -45,6 +50,9 @@ class TMixControlWnd : public forms::TForm {
   void chkDigitalInputsClick(forms::TObject* sender);
   void chkDigitalOutputsClick(forms::TObject* sender);
   void chkStayOnTopClick(forms::TObject* sender);
+  // Checked: getconfig, then the dialog of the first card, not modal (nothing opens when
+  // getconfig fails; the box stays checked). Unchecked: the dialog is closed and destroyed.
+  void chkSettingsClick(forms::TObject* sender);
   void FormActiveChanged(forms::TObject* sender);
 
  protected:
