@@ -194,6 +194,9 @@ void TMixControlWnd::WndProc(forms::TMessage& message) {
     case WM_MIXER_CLOSED:
       WMMixerClosed(message);
       return;
+    case win::WM_SYSCOMMAND:
+      WMSysCommand(message);
+      return;
     default:
       forms::TForm::WndProc(message);
   }

@@ -2,6 +2,8 @@
 // The control window: the user's entry point. The notification icon opens it; its check boxes
 // stand for the mixer windows and the configuration dialog. It discovers the cards when it is
 // created.
+#include <string>
+
 #include "config/config_record.h"
 #include "controls/bilingual.h"
 #include "host/forms/forms.h"
@@ -55,6 +57,11 @@ class TMixControlWnd : public forms::TForm {
   void chkSettingsClick(forms::TObject* sender);
   void FormActiveChanged(forms::TObject* sender);
 
+  // All settings under one name (the system menu's load and save entries; all_settings.cpp): the
+  // control window's named section, then every mixer window's, also of the windows not open.
+  void LoadAllSettings(const std::string& name);
+  void SaveAllSettings(const std::string& name);
+
  protected:
   void WndProc(forms::TMessage& message) override;
 
@@ -65,6 +72,15 @@ class TMixControlWnd : public forms::TForm {
   // A window box clicked: checked, the kind's window is made and shown (or, when its creation
   // failed, the box unchecked again); unchecked, the window is closed and destroyed.
   void WindowBoxClick(TWindowKind kind, forms::TCheckBox* box);
+  // CMD_LOAD_SETTINGS and CMD_SAVE_SETTINGS: asks for the name, then loads or saves all settings.
+  void WMSysCommand(forms::TMessage& message);
+  void AllSettings(const std::string& name, bool load);
+  // One mixer window's named section; a window that is not open is made, run through its show
+  // handler without being shown, loaded or saved, and closed and freed again.
+  void WindowNamedState(TWindowKind kind, const std::string& suffix, bool load);
+  // Set while all settings are loaded or saved: the pending messages handled in between cannot
+  // start another run.
+  bool allSettingsRunning_ = false;
 };
 
 // Closes and destroys the control window, if it exists; from then on nothing refers to it.
