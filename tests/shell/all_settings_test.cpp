@@ -13,6 +13,7 @@
 
 #include "card/driver_contract.h"
 #include "host/forms/host.h"
+#include "host/win/gui/messages.h"
 #include "host/win/profile.h"
 #include "mixer/mixer_window.h"
 #include "settings/mix_settings.h"
@@ -235,7 +236,7 @@ TEST_F(AllSettingsTest, TheControlWindowsBoxesFollowItsNamedSection) {
     MixControlWnd->LoadAllSettings("Studio");
     EXPECT_EQ(MixControlWnd->chkAnalogOutputs->Checked(), c.outputsOpen) << c.section;
     EXPECT_EQ(frmWaveLevel != nullptr, c.outputsOpen) << c.section;
-    if (frmWaveLevel != nullptr) EXPECT_TRUE(frmWaveLevel->Visible()) << c.section;
+    EXPECT_TRUE(frmWaveLevel == nullptr || frmWaveLevel->Visible()) << c.section;
     EXPECT_EQ(MixControlWnd->chkStayOnTop->Checked(), c.onTop) << c.section;
   }
 }
