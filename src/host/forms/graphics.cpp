@@ -196,11 +196,20 @@ QColor ToQColor(TColor color) {
   return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
+namespace {
+constexpr int kMsSansSerifStretch = 94;  // percent
+}  // namespace
+
 QFont ToQFont(const TFont& font) {
   QFont f;
   const std::string& name = font.Name();
-  if (SameText(name, "ms sans serif") || SameText(name, "arial") || SameText(name, "helvetica") ||
-      SameText(name, "symbol") || name.empty()) {
+  if (SameText(name, "ms sans serif") || name.empty()) {
+    // MS Sans Serif is a bitmap face, narrower than Arial: its letters A-Z a-z average 6 pixels at
+    // 8 points (the dialog base unit of every dialog set in it), Liberation Sans's 6.4. Condensed
+    // to the same average, texts laid out for it fit their controls as they did.
+    f.setFamily("Liberation Sans");
+    f.setStretch(kMsSansSerifStretch);
+  } else if (SameText(name, "arial") || SameText(name, "helvetica") || SameText(name, "symbol")) {
     // Metric-compatible with Arial; the Symbol font's characters are mapped to Unicode and drawn
     // from the same face (DisplayText).
     f.setFamily("Liberation Sans");

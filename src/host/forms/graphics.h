@@ -212,7 +212,7 @@ void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, 
 namespace host {
 QColor ToQColor(TColor color);
 // The Qt font for a font of the original platform: "MS Sans Serif" and "Arial" map to Liberation
-// Sans, the pixel size is kept.
+// Sans (condensed to MS Sans Serif's narrower letters for that face), the pixel size is kept.
 QFont ToQFont(const TFont& font);
 // The text to draw: UTF-8, except in the "Symbol" font, whose single-byte characters map to their
 // Unicode counterparts (0xA5 infinity, 0xEB and 0xFB bracket ends, Greek letters, ...).
