@@ -77,6 +77,7 @@ TMixControlWnd::TMixControlWnd(forms::TComponent* owner) : forms::TForm(owner) {
   chkAnalogOutputs->OnClick = [this](forms::TObject* sender) { chkAnalogOutputsClick(sender); };
   chkDigitalInputs->OnClick = [this](forms::TObject* sender) { chkDigitalInputsClick(sender); };
   chkDigitalOutputs->OnClick = [this](forms::TObject* sender) { chkDigitalOutputsClick(sender); };
+  LinkInputWindows();
   OnCreate = [this](forms::TObject* sender) { FormCreate(sender); };
   OnShow = [this](forms::TObject* sender) { FormShow(sender); };
   OnClose = [this](forms::TObject* sender, forms::TCloseAction& action) { FormClose(sender, action); };

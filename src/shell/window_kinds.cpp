@@ -1,8 +1,11 @@
 #include "shell/window_kinds.h"
 
+#include "mixer/frm_analog_inp.h"
 #include "mixer/frm_dig_inp.h"
 #include "mixer/frm_dig_out.h"
+#include "mixer/frm_mon.h"
 #include "mixer/frm_wave_level.h"
+#include "mixer/input_windows.h"
 #include "shell/program_windows.h"
 
 namespace shell {
@@ -16,8 +19,8 @@ mixer::TMixerWindow* Make(forms::TComponent* owner) {
 
 TWindowFactory WindowFactory(TWindowKind kind) {
   switch (kind) {
-    case TWindowKind::AnalogInputs: return nullptr;
-    case TWindowKind::AnalogMonitors: return nullptr;
+    case TWindowKind::AnalogInputs: return &Make<mixer::TfrmAnalogInp>;
+    case TWindowKind::AnalogMonitors: return &Make<mixer::TfrmMon>;
     case TWindowKind::AnalogOutputs: return &Make<mixer::TfrmWaveLevel>;
     case TWindowKind::DigitalInputs: return &Make<mixer::TfrmDigInp>;
     case TWindowKind::DigitalOutputs: return &Make<mixer::TfrmDigOut>;
@@ -34,6 +37,11 @@ mixer::TMixerWindow*& WindowReference(TWindowKind kind) {
     case TWindowKind::DigitalOutputs: return frmDigOut;
   }
   return frmWaveLevel;
+}
+
+void LinkInputWindows() {
+  mixer::AnalogInputWindow = [] { return dynamic_cast<mixer::TfrmAnalogInp*>(frmAnalogInp); };
+  mixer::MonitorWindow = [] { return dynamic_cast<mixer::TfrmMon*>(frmMon); };
 }
 
 }  // namespace shell

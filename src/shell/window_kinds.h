@@ -21,4 +21,8 @@ TWindowFactory WindowFactory(TWindowKind kind);
 // The kind's program-wide reference (program_windows.h).
 mixer::TMixerWindow*& WindowReference(TWindowKind kind);
 
+// The analog input and input monitor windows serve each other; they find each other through
+// their references. The control window links them when it is created.
+void LinkInputWindows();
+
 }  // namespace shell

@@ -134,7 +134,7 @@ TEST_F(AnalogInputTest, SourceButtonsSendThePairRecord) {
     const char* what;
     std::array<std::uint8_t, 4> before;
     const char* click;
-    std::vector<Sent> sent;
+    std::vector<SentMessage> sent;
     std::vector<std::string> down;
   };
   const Case cases[] = {
@@ -172,7 +172,7 @@ TEST_F(AnalogInputTest, ASourceChangeReadsTheGainsAgain) {
   Pair(1).gain = {200, 7};
   ForgetSent();
   Click(Button(inputs, "SpeedButton1"));
-  EXPECT_EQ(SentBy(inputs, {WIDM_SET_PAIR_STATE, WIDM_GET_INPUT_GAIN}).front(), (Sent{WIDM_SET_PAIR_STATE, 2, 0x1}));
+  EXPECT_EQ(SentBy(inputs, {WIDM_SET_PAIR_STATE, WIDM_GET_INPUT_GAIN}).front(), (SentMessage{WIDM_SET_PAIR_STATE, 2, 0x1}));
   EXPECT_EQ(SentBy(inputs, {WIDM_GET_INPUT_GAIN}).size(), 8u);
   EXPECT_EQ(static_cast<controls::TSlider*>(inputs->FindComponent("Slider3"))->Position(), 100);
   EXPECT_EQ(static_cast<controls::TSlider*>(inputs->FindComponent("Slider4"))->Position(), 4);
@@ -232,7 +232,7 @@ TEST_F(AnalogInputTest, GainScaleBetweenFadersAndCard) {
   static_cast<forms::TCheckBox*>(inputs->FindComponent("chkLink12"))->SetChecked(false);
   ForgetSent();
   fader("Slider2")->SetPosition(32767);
-  EXPECT_EQ(SentBy(inputs, {WIDM_SET_INPUT_GAIN}), (std::vector<Sent>{{WIDM_SET_INPUT_GAIN, 1, 0xFFFEFFFE}}));
+  EXPECT_EQ(SentBy(inputs, {WIDM_SET_INPUT_GAIN}), (std::vector<SentMessage>{{WIDM_SET_INPUT_GAIN, 1, 0xFFFEFFFE}}));
   EXPECT_EQ(Pair(0).gain, (std::array<std::uint16_t, 2>{65534, 65534}));
 }
 
@@ -272,7 +272,7 @@ TEST_F(AnalogInputTest, UncheckingPeakMeterStopsMeteringOnEveryPairAndTheTimers)
   ASSERT_TRUE(w->Metering());
   ForgetSent();
   w->chkPeakMeter->SetChecked(false);
-  std::vector<Sent> expected;
+  std::vector<SentMessage> expected;
   for (int channel = 0; channel < 16; channel += 2) expected.push_back({WIDM_STOP_METERING, channel, 0});
   EXPECT_EQ(SentBy(w, {WIDM_STOP_METERING}), expected);
   EXPECT_EQ(w->TickTimer(), 0u);
@@ -295,11 +295,11 @@ TEST_F(AnalogInputTest, LoadingANamedSectionSendsThePressedSources) {
   settings::LoadFormState(inputs, settings::kSettingsFileName, " live", 0, false);
   inputs->SetLoadingFlag(false);
   // Every pressed button sends, the loaded CD of pair 2 among them; its released buttons send nothing.
-  std::vector<Sent> pairTwo;
-  for (const Sent& sent : SentBy(inputs, {WIDM_SET_PAIR_STATE})) {
+  std::vector<SentMessage> pairTwo;
+  for (const SentMessage& sent : SentBy(inputs, {WIDM_SET_PAIR_STATE})) {
     if (sent.channel == 2 || sent.channel == 3) pairTwo.push_back(sent);
   }
-  EXPECT_EQ(pairTwo, (std::vector<Sent>{{WIDM_SET_PAIR_STATE, 2, 0x01020002}}));
+  EXPECT_EQ(pairTwo, (std::vector<SentMessage>{{WIDM_SET_PAIR_STATE, 2, 0x01020002}}));
   EXPECT_EQ(DownButtons(inputs, {"SpeedButton2", "SpeedButton1", "SpeedButton4", "SpeedButton3", "SpeedButton17"}),
             (std::vector<std::string>{"SpeedButton17"}));
   // The faders are not read again while loading: the section sets them.

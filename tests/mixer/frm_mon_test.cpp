@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "card/driver_contract.h"
+#include "host/win/gui/sysmenu.h"
 #include "mixer/input_cards.h"
 #include "host/win/profile.h"
 #include "settings/form_state.h"
@@ -99,7 +100,7 @@ TEST_F(MonitorTest, ThreeCardsCloneUnnamedButtonsForTheirPairs) {
   ASSERT_FALSE(cardThreeOn[0]->Down());
   ForgetSent();
   Click(cardThreeOn[0]);
-  EXPECT_EQ(SentBy(w, kPairMessages), (std::vector<Sent>{{WIDM_GET_PAIR_STATE, 16, 0},
+  EXPECT_EQ(SentBy(w, kPairMessages), (std::vector<SentMessage>{{WIDM_GET_PAIR_STATE, 16, 0},
                                                          {WIDM_SET_PAIR_STATE, 16, 0x02000000},
                                                          {WIDM_SET_MONITOR_PUNCH, 16, 0}}));
 }
@@ -111,7 +112,7 @@ TEST_F(MonitorTest, ModeButtonsSendModeAndPunchFlagsInTheirOrder) {
     std::array<std::uint8_t, 4> record;
     std::array<std::uint16_t, 2> punch;
     const char* click;
-    std::vector<Sent> sent;
+    std::vector<SentMessage> sent;
   };
   const Case cases[] = {
       {"pressing OnRec: mode 1, then both flags set", {1, 1, 0, 0}, {0, 0}, kOnRec,
@@ -187,7 +188,7 @@ TEST_F(MonitorTest, LevelScaleDropsTheHalfStep) {
   ForgetSent();
   static_cast<controls::TSlider*>(monitors->FindComponent("scrOut2"))->SetPosition(100);
   // Linked: the partner follows, one message with both levels.
-  EXPECT_EQ(SentBy(monitors, {WIDM_SET_MONITOR_LEVEL}), (std::vector<Sent>{{WIDM_SET_MONITOR_LEVEL, 0, 0x00C800C8}}));
+  EXPECT_EQ(SentBy(monitors, {WIDM_SET_MONITOR_LEVEL}), (std::vector<SentMessage>{{WIDM_SET_MONITOR_LEVEL, 0, 0x00C800C8}}));
 }
 
 TEST_F(MonitorTest, AWrittenRecordReachesTheAnalogInputWindowsBlock) {
@@ -261,6 +262,33 @@ TEST_F(MonitorTest, LoadingANamedSectionLeavesTheCardAsTheButtonsShow) {
     EXPECT_EQ(Pair(1).punch, c.punch);
     CloseMonitors();
   }
+}
+
+}  // namespace
+}  // namespace mixer::test
+
+namespace mixer::test {
+namespace {
+
+// The entries after the standard ones: the section boxes by place, the panel, the info entry and
+// the settings entries; an unchecked box shows without its check mark.
+TEST_F(InputWindowsTest, SystemMenusOfBothWindows) {
+  StartCards(1);
+  OpenInputs()->chkPeakMeter->SetChecked(false);
+  OpenMonitors();
+  // The product's entries all begin with a blank; the standard ones do not.
+  auto extras = [](forms::TCustomForm* window) {
+    std::vector<std::string> texts;
+    for (const win::host::MenuEntry& e : win::host::SystemMenuEntries(window->Handle())) {
+      if (!e.separator && e.text.rfind(' ', 0) == 0) texts.push_back(e.text + (e.checked ? " [x]" : ""));
+    }
+    return texts;
+  };
+  EXPECT_EQ(extras(inputs),
+            (std::vector<std::string>{" &Routing [x]", " &Peak Meter", " &Fader [x]", " Fenstersteuerung anzeigen [x]",
+                                      " Info...", " Einstellungen &laden ...", " Einstellungen sp&eichern ..."}));
+  EXPECT_EQ(extras(monitors), (std::vector<std::string>{" &Fader [x]", " Fenstersteuerung anzeigen [x]", " Info...",
+                                                        " Einstellungen &laden ...", " Einstellungen sp&eichern ..."}));
 }
 
 }  // namespace

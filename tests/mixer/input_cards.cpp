@@ -1,5 +1,6 @@
 #include "mixer/input_cards.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -7,13 +8,12 @@
 #include "card/card_tables.h"
 #include "card/driver_contract.h"
 #include "host/forms/host.h"
-#include "host/wave/manufacturers.h"
 #include "host/win/heap16.h"
 #include "mixer/input_windows.h"
 
 namespace mixer::test {
 
-void PrintTo(const Sent& sent, std::ostream* out) {
+void PrintTo(const SentMessage& sent, std::ostream* out) {
   *out << "{0x" << std::hex << sent.message << std::dec << " on " << sent.channel << ", 0x" << std::hex << sent.value
        << std::dec << "}";
 }
@@ -40,23 +40,12 @@ void InputWindowsTest::TearDown() {
   CloseInputs();
   AnalogInputWindow = nullptr;
   MonitorWindow = nullptr;
+  MixerTest::TearDown();
 }
 
 void InputWindowsTest::StartCards(int cards) {
-  static const char* kRoman[] = {"I", "II", "III", "IV"};
-  for (int c = 0; c < cards; ++c) {
-    for (int p = 0; p < 4; ++p) {
-      const int n = 8 * c + 2 * p + 2;
-      const std::string channels = std::to_string(n - 1) + "-" + std::to_string(n);
-      driver->AddInDevice("Zelto Analog Record " + channels, win::MM_ZELTO, win::MM_ZELTO_WAVEIN);
-      driver->AddOutDevice("Zelto Analog Playback " + channels, win::MM_ZELTO, win::MM_ZELTO_WAVEOUT);
-    }
-    driver->AddInDevice(std::string("Zelto S/PDIF Record ") + kRoman[c], win::MM_ZELTO, win::MM_ZELTO_WAVEIN);
-    driver->AddOutDevice(std::string("Zelto S/PDIF Playback ") + kRoman[c], win::MM_ZELTO, win::MM_ZELTO_WAVEOUT);
-  }
   driver->SetHandler([this](const win::host::WaveCall& call) { return Answer(call); });
-  installed = std::make_unique<win::host::ScopedWaveDrivers>(std::vector<std::shared_ptr<win::host::WaveDriver>>{driver});
-  card::ScanCardDevices();
+  Discover(cards);
   ASSERT_EQ(card::CardCount, cards);
   AnalogInputWindow = [this] { return inputs; };
   MonitorWindow = [this] { return monitors; };
@@ -89,14 +78,14 @@ std::optional<win::MMRESULT> InputWindowsTest::Answer(const win::host::WaveCall&
 }
 
 TfrmAnalogInp* InputWindowsTest::OpenInputs(bool show) {
-  inputs = new TfrmAnalogInp(nullptr);
+  inputs = new TfrmAnalogInp(owner);
   EXPECT_TRUE(inputs->Ready());
   if (show) inputs->Show();
   return inputs;
 }
 
 TfrmMon* InputWindowsTest::OpenMonitors(bool show) {
-  monitors = new TfrmMon(nullptr);
+  monitors = new TfrmMon(owner);
   EXPECT_TRUE(monitors->Ready());
   if (show) monitors->Show();
   return monitors;
@@ -105,8 +94,8 @@ TfrmMon* InputWindowsTest::OpenMonitors(bool show) {
 void InputWindowsTest::CloseInputs() { CloseAndFreeWindow(inputs); }
 void InputWindowsTest::CloseMonitors() { CloseAndFreeWindow(monitors); }
 
-std::vector<Sent> InputWindowsTest::SentBy(const TMixerWindow* window, std::vector<win::UINT> messages) const {
-  std::vector<Sent> sent;
+std::vector<SentMessage> InputWindowsTest::SentBy(const TMixerWindow* window, std::vector<win::UINT> messages) const {
+  std::vector<SentMessage> sent;
   for (const win::host::WaveCall& call : driver->Calls()) {
     if (std::find(messages.begin(), messages.end(), call.message) == messages.end()) continue;
     for (int channel = 0; channel < kMaxChannels; ++channel) {

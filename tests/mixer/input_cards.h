@@ -8,12 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
-#include "host/wave/recording_wave_driver.h"
 #include "mixer/frm_analog_inp.h"
 #include "mixer/frm_mon.h"
-#include "support/temp_host.h"
+#include "mixer/mixer_fixture.h"
 
 namespace mixer::test {
 
@@ -27,29 +27,29 @@ struct CardPair {
 
 // A driver message as a window sent it: the channel index of its handle in that window, and the
 // first parameter of a message that carries a value (0 for a read, whose parameter is an address).
-struct Sent {
+struct SentMessage {
   win::UINT message;
   int channel;
   std::uint32_t value;
-  bool operator==(const Sent&) const = default;
+  bool operator==(const SentMessage&) const = default;
 };
-void PrintTo(const Sent& sent, std::ostream* out);
+void PrintTo(const SentMessage& sent, std::ostream* out);
 
-class InputWindowsTest : public zelto::test::HostTest {
+class InputWindowsTest : public MixerTest {
  protected:
   void TearDown() override;
 
   // Discovers `cards` cards (their devices all present).
   void StartCards(int cards);
-  // The windows, created as the control window creates them (no owner here); each one is linked
-  // as the program-wide reference the other window finds.
+  // The windows, created as the control window creates them (the owner stands for it); each one
+  // is linked as the program-wide reference the other window finds.
   TfrmAnalogInp* OpenInputs(bool show = true);
   TfrmMon* OpenMonitors(bool show = true);
   void CloseInputs();
   void CloseMonitors();
 
   // The messages of these numbers that went on the window's handles, in order.
-  std::vector<Sent> SentBy(const TMixerWindow* window, std::vector<win::UINT> messages) const;
+  std::vector<SentMessage> SentBy(const TMixerWindow* window, std::vector<win::UINT> messages) const;
   void ForgetSent() { driver->ClearCalls(); }
 
   // The card's pair p, 0-based across cards.
@@ -58,8 +58,6 @@ class InputWindowsTest : public zelto::test::HostTest {
   static void Click(forms::TSpeedButton* button);
   static forms::TSpeedButton* Button(forms::TCustomForm* window, const char* name);
 
-  std::shared_ptr<win::host::RecordingWaveDriver> driver = std::make_shared<win::host::RecordingWaveDriver>();
-  std::unique_ptr<win::host::ScopedWaveDrivers> installed;
   std::array<CardPair, 16> pairs{};
   bool answerReads = true;  // false: the card leaves every block as it is
   TfrmAnalogInp* inputs = nullptr;
