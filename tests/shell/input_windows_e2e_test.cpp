@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -24,7 +25,11 @@ using zelto::test::RunProgram;
 
 class InputWindowsEndToEnd : public zelto::test::HostTest {
  protected:
-  void SetUp() override { ASSERT_EQ(RunProgram("vcard", {"install", "--cards", "2"}), 0); }
+  void SetUp() override {
+    ASSERT_EQ(RunProgram("vcard", {"install", "--cards", "2"}), 0);
+    service = std::make_unique<zelto::test::RunningCardService>();
+    ASSERT_TRUE(service->Started());
+  }
 
   // `vcard status --json`: every value of every card.
   static QJsonObject CardStatus() {
@@ -83,12 +88,11 @@ class InputWindowsEndToEnd : public zelto::test::HostTest {
     return {};
   }
 
-  zelto::test::RunningCardService service;
+  std::unique_ptr<zelto::test::RunningCardService> service;
   std::unique_ptr<AutomatedProgram> manager;
 };
 
 TEST_F(InputWindowsEndToEnd, FadersSourcesAndMonitorModesReachTheCard) {
-  ASSERT_TRUE(service.Started());
   StartManager();
   Click("MixControlWnd", "chkAnalogInputs");
   ASSERT_TRUE(Control("frmAnalogInp", "Slider9").value("visible").toBool());
