@@ -19,12 +19,14 @@
 //   {"op":"screenshot","window":W,"path":P}           the form's client area as a PNG file
 //   {"op":"screenshot","screen":true,"path":P}        the whole display
 #include <QGuiApplication>
+#include <QWidget>
 #include <QJsonDocument>
 #include <QScreen>
 #include <QJsonValue>
 
 #include <cctype>
 #include <exception>
+#include <functional>
 #include <map>
 
 #include "host/forms/automation.h"
@@ -59,6 +61,23 @@ void RequireReachable(TControl* control) {
   for (TControl* c = control; c != nullptr; c = c->Parent()) {
     if (!c->Enabled()) throw RequestError(control->Name() + " is not enabled");
   }
+}
+
+// The control that has the focus within the form (the one the window system gives keys to), or
+// the form itself.
+TControl* FocusedControlOf(TCustomForm* form) {
+  QWidget* focus = form->Peer()->focusWidget();
+  std::function<TControl*(TWinControl*)> find = [&](TWinControl* parent) -> TControl* {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      auto* child = dynamic_cast<TWinControl*>(parent->Controls(i));
+      if (child == nullptr) continue;
+      if (child->Peer() == focus) return child;
+      if (TControl* inner = find(child)) return inner;
+    }
+    return nullptr;
+  };
+  TControl* focused = focus != nullptr ? find(form) : nullptr;
+  return focused != nullptr ? focused : form;
 }
 
 int IntOf(const QJsonObject& request, const char* key, int fallback) {
@@ -181,7 +200,7 @@ TShiftState ShiftOf(const QJsonValue& shift) {
 
 QJsonObject Key(const QJsonObject& request) {
   TCustomForm* form = FindWindowOf(request);
-  TControl* target = request.contains("control") ? FindControlOf(form, request) : form;
+  TControl* target = request.contains("control") ? FindControlOf(form, request) : FocusedControlOf(form);
   WORD key = KeyOf(request.value("key"));
   TShiftState shift = ShiftOf(request.value("shift"));
   RequireReachable(target);

@@ -5,6 +5,7 @@
 
 #include "host/forms/describe.h"
 #include "host/forms/form.h"
+#include "host/forms/strings.h"
 
 namespace forms {
 
@@ -45,6 +46,12 @@ bool TButton::AnswersEnter() const {
 bool TButton::DialogKey(WORD key) {
   bool mine = (key == win::VK_RETURN && AnswersEnter()) || (key == win::VK_ESCAPE && cancel_);
   if (!mine || !CanFocus()) return false;
+  Click();
+  return true;
+}
+
+bool TButton::DialogChar(WORD key) {
+  if (!IsAccel(key, Caption()) || !CanFocus()) return false;
   Click();
   return true;
 }

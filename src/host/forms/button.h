@@ -26,6 +26,8 @@ class TButton : public TWinControl {
 
   void Click() override;
   bool DialogKey(WORD key) override;
+  // Its accelerator clicks it.
+  bool DialogChar(WORD key) override;
   void DescribeState(host::StateWriter& out) const override;
 
  protected:

@@ -5,6 +5,7 @@
 
 #include "host/forms/describe.h"
 #include "host/forms/graphics.h"
+#include "host/forms/strings.h"
 
 namespace forms {
 
@@ -60,6 +61,13 @@ void TCustomCheckBox::UpdatePeerLook() {
   QPalette palette = box_->palette();
   palette.setColor(QPalette::Button, host::ToQColor(Color()));
   box_->setPalette(palette);
+}
+
+bool TCustomCheckBox::DialogChar(WORD key) {
+  if (!IsAccel(key, Caption()) || !CanFocus()) return false;
+  SetFocus();
+  Toggle();
+  return true;
 }
 
 void TCustomCheckBox::DescribeState(host::StateWriter& out) const {

@@ -32,6 +32,8 @@ class TCustomCheckBox : public TWinControl {
   void DescribeState(host::StateWriter& out) const override;
   // "checked": a user's click when the value differs.
   bool AutomationSet(const std::string& property, const std::string& value) override;
+  // Its accelerator focuses it and clicks it.
+  bool DialogChar(WORD key) override;
 
  protected:
   // What a user's click does: the next state, then OnClick.

@@ -48,6 +48,7 @@ class TCustomComboBox : public TWinControl {
  protected:
   virtual void Change();
   void UpdatePeerLook() override;
+  bool WantsChars() const override { return true; }  // typing selects by the first letters
 
  private:
   class ItemList;

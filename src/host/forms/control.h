@@ -138,6 +138,13 @@ class TControl : public TComponent {
   // A key that the form offers every control while the focused one does not want it: the
   // default button answers Enter, the cancel button Escape. True when the control took it.
   virtual bool DialogKey(WORD key);
+  // An accelerator letter (upper case) that the form offers every control: Alt with the letter,
+  // or the letter alone while the focused control takes no characters. A control whose caption
+  // underlines that letter acts as a click on it would and answers true.
+  virtual bool DialogChar(WORD key) {
+    (void)key;
+    return false;
+  }
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;

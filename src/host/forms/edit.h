@@ -38,6 +38,7 @@ class TCustomEdit : public TWinControl {
   virtual void Change();
   void TextChanged() override;
   void UpdatePeerLook() override;
+  bool WantsChars() const override { return true; }
 
  private:
   QLineEdit* edit_;

@@ -8,6 +8,8 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 
 #include "host/forms/application.h"
 #include "host/forms/flag_scope.h"
@@ -444,6 +446,49 @@ bool TCustomForm::DialogKey(WORD key) {
     return false;
   };
   return offer(this);
+}
+
+bool TCustomForm::DialogChar(WORD key) {
+  std::function<bool(TWinControl*)> offer = [&](TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      if (!c->Visible() || !c->Enabled()) continue;
+      if (c->DialogChar(key)) return true;
+      if (auto* w = dynamic_cast<TWinControl*>(c); w != nullptr && offer(w)) return true;
+    }
+    return false;
+  };
+  return offer(this);
+}
+
+void TCustomForm::SelectNext(TWinControl* current, bool forward) {
+  std::vector<TWinControl*> order;
+  std::function<void(TWinControl*)> collect = [&](TWinControl* parent) {
+    std::vector<TWinControl*> children;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      if (auto* w = dynamic_cast<TWinControl*>(parent->Controls(i))) children.push_back(w);
+    }
+    auto rank = [](const TWinControl* w) { return w->TabOrder() < 0 ? INT_MAX : w->TabOrder(); };
+    std::stable_sort(children.begin(), children.end(),
+                     [&](const TWinControl* a, const TWinControl* b) { return rank(a) < rank(b); });
+    for (TWinControl* w : children) {
+      order.push_back(w);
+      collect(w);
+    }
+  };
+  collect(this);
+  if (order.empty()) return;
+  const int count = static_cast<int>(order.size());
+  const auto at = std::find(order.begin(), order.end(), current);
+  int index = at == order.end() ? (forward ? -1 : count) : static_cast<int>(at - order.begin());
+  for (int step = 0; step < count; ++step) {
+    index = (index + (forward ? 1 : -1) + count) % count;
+    TWinControl* next = order[static_cast<size_t>(index)];
+    if (next->TabStop() && next->CanFocus()) {
+      next->SetFocus();
+      return;
+    }
+  }
 }
 
 void TCustomForm::ActivateChanged(bool active) {

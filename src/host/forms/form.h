@@ -84,6 +84,13 @@ class TCustomForm : public TWinControl, private win::host::TopLevelWindow {
   // Offers a key to the controls (default button Enter, cancel button Escape), depth first in
   // control order; true when one took it.
   bool DialogKey(WORD key) override;
+  // Offers an accelerator letter to the controls, depth first in control order; true when one
+  // took it.
+  bool DialogChar(WORD key) override;
+  // Moves the focus from `current` to the next (or previous) control in tab order that has a
+  // tab stop and can take the focus, round the form's end. Tab order: each parent's windowed
+  // children by TabOrder (unset ones after, in control order), each followed by its own.
+  void SelectNext(TWinControl* current, bool forward);
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;

@@ -36,6 +36,7 @@ class TCustomListBox : public TWinControl {
 
  protected:
   void UpdatePeerLook() override;
+  bool WantsChars() const override { return true; }  // typing selects by the first letters
 
  private:
   class ItemList;

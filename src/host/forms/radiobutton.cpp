@@ -5,6 +5,7 @@
 
 #include "host/forms/describe.h"
 #include "host/forms/graphics.h"
+#include "host/forms/strings.h"
 
 namespace forms {
 
@@ -65,6 +66,13 @@ void TRadioButton::UpdatePeerLook() {
   QPalette palette = radio_->palette();
   palette.setColor(QPalette::Button, host::ToQColor(Color()));
   radio_->setPalette(palette);
+}
+
+bool TRadioButton::DialogChar(WORD key) {
+  if (!IsAccel(key, Caption()) || !CanFocus()) return false;
+  SetFocus();
+  SetChecked(true);
+  return true;
 }
 
 void TRadioButton::DescribeState(host::StateWriter& out) const { out.Bool("checked", checked_); }

@@ -25,6 +25,8 @@ class TRadioButton : public TWinControl {
   void DescribeState(host::StateWriter& out) const override;
   // "checked" true: a user's click; a user cannot uncheck a radio button.
   bool AutomationSet(const std::string& property, const std::string& value) override;
+  // Its accelerator focuses it, which checks it as a click would.
+  bool DialogChar(WORD key) override;
 
  protected:
   void TextChanged() override;

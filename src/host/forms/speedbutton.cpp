@@ -7,6 +7,7 @@
 #include "host/forms/controltypes.h"
 #include "host/forms/describe.h"
 #include "host/forms/host.h"
+#include "host/forms/strings.h"
 #include "host/forms/wincontrol.h"
 
 namespace forms {
@@ -85,6 +86,14 @@ void TSpeedButton::SetSpacing(int spacing) {
 void TSpeedButton::SetNumGlyphs(TNumGlyphs count) { numGlyphs_ = std::clamp(count, 1, 4); }
 
 void TSpeedButton::Click() { TGraphicControl::Click(); }
+
+bool TSpeedButton::DialogChar(WORD key) {
+  if (!IsAccel(key, Caption()) || !Enabled() || !Showing()) return false;
+  const int x = ClientWidth() / 2, y = ClientHeight() / 2;
+  MouseDown(mbLeft, ssLeft, x, y);
+  MouseUp(mbLeft, 0, x, y);
+  return true;
+}
 
 bool TSpeedButton::Inside(int x, int y) const {
   // The bottom edge counts as inside, as on the original platform.

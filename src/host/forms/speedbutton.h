@@ -47,6 +47,8 @@ class TSpeedButton : public TGraphicControl {
   void DescribeState(host::StateWriter& out) const override;
   // "down": a user's click when the value differs.
   bool AutomationSet(const std::string& property, const std::string& value) override;
+  // Its accelerator presses and releases it as a mouse click at its centre would.
+  bool DialogChar(WORD key) override;
 
  protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
 
 namespace forms {
 
@@ -12,6 +13,19 @@ std::string ListIndexErrorText(int index) {
 
 int CompareText(const std::string& a, const std::string& b) {
   return QString::compare(QString::fromStdString(a), QString::fromStdString(b), Qt::CaseInsensitive);
+}
+
+bool IsAccel(WORD key, const std::string& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    const char next = caption[i + 1];
+    if (next == '&') {
+      ++i;  // a plain '&'
+      continue;
+    }
+    return std::toupper(static_cast<unsigned char>(next)) == key;
+  }
+  return false;
 }
 
 void TStrings::CheckIndex(int index) const {

@@ -23,6 +23,9 @@ class EStringListError : public win::Exception {
 std::string ListIndexErrorText(int index);
 // Orders two texts without regard to case (negative, zero, positive).
 int CompareText(const std::string& a, const std::string& b);
+// True when the caption underlines the letter or digit `key` (upper case): an '&' stands before
+// it ("&&" is a plain '&'). Letters match without regard to case.
+bool IsAccel(WORD key, const std::string& caption);
 
 class TStrings : public TObject {
  public:

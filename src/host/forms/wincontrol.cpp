@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cctype>
 
 #include "host/forms/flag_scope.h"
 #include "host/forms/form.h"
@@ -188,6 +189,27 @@ bool TWinControl::OfferDialogKey(WORD key) {
   return form != nullptr && form->DialogKey(key);
 }
 
+namespace {
+bool IsAccelKey(WORD key) { return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'); }
+// Alt with a letter or digit, as the original platform's menu key handling offers it.
+bool IsAltAccel(WORD key, TShiftState shift) {
+  return (shift & ssAlt) != 0 && (shift & ssCtrl) == 0 && IsAccelKey(key);
+}
+}  // namespace
+
+bool TWinControl::OfferDialogChar(WORD key) {
+  TCustomForm* form = GetParentForm(this);
+  return form != nullptr && form->DialogChar(key);
+}
+
+bool TWinControl::MoveFocusByTab(WORD key, TShiftState shift) {
+  if (key != win::VK_TAB || (shift & (ssCtrl | ssAlt)) != 0 || WantsSpecialKey(key)) return false;
+  TCustomForm* form = GetParentForm(this);
+  if (form == nullptr) return false;
+  form->SelectNext(this, (shift & ssShift) == 0);
+  return true;
+}
+
 void TWinControl::Resize() {
   Realign();
   TControl::Resize();
@@ -217,6 +239,7 @@ bool TWinControl::PeerEvent(QEvent* event) {
       QWidget* focus = QApplication::focusWidget();
       if (focus != nullptr && focus != Peer() && Peer()->isAncestorOf(focus)) {
         if (event->type() == QEvent::KeyPress && IsDialogKey(key, shift)) return OfferDialogKey(key);
+        if (event->type() == QEvent::KeyPress && IsAltAccel(key, shift)) return OfferDialogChar(key);
         return false;
       }
       if (event->type() == QEvent::KeyRelease) {
@@ -228,12 +251,22 @@ bool TWinControl::PeerEvent(QEvent* event) {
         KeyDown(key, shift);
         if (key == 0) return true;
         if (IsDialogKey(key, shift) && !WantsSpecialKey(key) && OfferDialogKey(key)) return true;
+        if (MoveFocusByTab(key, shift)) return true;
+        if (IsAltAccel(key, shift)) {
+          OfferDialogChar(key);
+          return true;  // Alt with a letter is never typed text
+        }
       }
       QString text = e->text();
       if (text.size() == 1 && text[0].unicode() < 0x100) {
         char c = static_cast<char>(text[0].unicode());
         KeyPress(c);
         if (c == 0) return true;
+        // The letter alone is an accelerator where the focus takes no characters.
+        const WORD upper = static_cast<WORD>(std::toupper(static_cast<unsigned char>(c)));
+        if ((shift & (ssAlt | ssCtrl)) == 0 && !WantsChars() && IsAccelKey(upper) && OfferDialogChar(upper)) {
+          return true;
+        }
       }
       return false;
     }

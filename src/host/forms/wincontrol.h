@@ -73,6 +73,9 @@ class TWinControl : public TControl, private win::host::Window {
   virtual void KeyPress(char& key);
   // Keys the control handles itself although the form would use them (Enter, Escape, arrows).
   virtual bool WantsSpecialKey(WORD key) const { (void)key; return false; }
+  // Controls that take typed characters (edits, lists, combo boxes): a letter typed into them is
+  // theirs, not an accelerator of another control.
+  virtual bool WantsChars() const { return false; }
   void Resize() override;
   void Loaded() override;
   void UpdatePeerLook() override;
@@ -84,6 +87,9 @@ class TWinControl : public TControl, private win::host::Window {
   win::LRESULT WindowProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
   static bool IsDialogKey(WORD key, TShiftState shift);
   bool OfferDialogKey(WORD key);
+  bool OfferDialogChar(WORD key);
+  // Tab and Shift+Tab move the focus through the form in tab order.
+  bool MoveFocusByTab(WORD key, TShiftState shift);
   void AddChild(TControl* control);
   void AlignControls();
   bool AlignDeferred() const;

@@ -173,6 +173,7 @@ void EnsureUiThread() {
   std::lock_guard lock(t.mutex);
   if (t.dispatcher == nullptr) {
     ApplyClassicLook();
+    LeaveAcceleratorsToForms();
     t.dispatcher = new Dispatcher;
   }
 }

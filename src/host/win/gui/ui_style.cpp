@@ -4,7 +4,12 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+// Qt's switch for mnemonic shortcuts (declared by Qt for its documentation only).
+Q_GUI_EXPORT void qt_set_sequence_auto_mnemonic(bool b);
+
 namespace win::host {
+
+void LeaveAcceleratorsToForms() { qt_set_sequence_auto_mnemonic(false); }
 
 void ApplyClassicLook() {
   if (QStyle* style = QStyleFactory::create("Windows")) QApplication::setStyle(style);
