@@ -1,22 +1,34 @@
 // The settings file for a window the size of the four-card analog input window: 200 stored
 // components (per card 17 source buttons, 8 level meters, 8 faders, 4 link boxes and 12 column
 // panels; the check-box panel with its 3 boxes) and the geometry keys.
-//   LoadFormState     every key present, tag mask 0, geometry; pending events handled after each
-//                     component, as the load does.
-//   SaveFormState/0   into a file without the section: every key is new, and every write replaces
-//                     the file atomically (fsync included).
-//   SaveFormState/1   the same values once more: nothing changes, so nothing is written.
+//   LoadFormState              every key present, tag mask 0, geometry; pending events handled
+//                              after each component, as the load does.
+//   SaveFormStateNewSection    into a file without the section: every key is new; the keys go to
+//                              disk in one atomic replace (fsync of the file and of its folder).
+//   SaveFormStateUnchanged     the same values once more: nothing changes, so nothing is written.
+//   SaveKeyByKey               the same keys into a file without the section, one atomic replace
+//                              per key, as every save did before saves gathered their keys.
+//   AtomicWriteOfTheSavedFile  one atomic write of the file the new-section save leaves: what a
+//                              save cannot beat.
+// After the table: the new-section save over the one atomic write, medians of the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "controls/levelmeter.h"
 #include "controls/slider.h"
 #include "host/forms/forms.h"
+#include "host/win/files.h"
 #include "host/win/paths.h"
+#include "host/win/profile.h"
 #include "settings/form_state.h"
+#include "ratio_reporter.h"
 #include "support/temp_host.h"
 
 namespace {
@@ -77,32 +89,85 @@ void BM_LoadFormState(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFormState)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_SaveFormState(benchmark::State& state) {
+// A fresh file holding the window's new section, as a first named save leaves it.
+void SaveFresh(TForm* form, const std::filesystem::path& file) {
+  std::filesystem::remove(file);
+  settings::SaveFormState(form, "Zeltomix.ini", " bench", 0, true);
+}
+
+void BM_SaveFormStateNewSection(benchmark::State& state) {
   zelto::test::TempHost host;
   Application()->Initialize();
   TForm* form = AnalogInputSizedWindow();
-  const bool unchanged = state.range(0) == 1;
   const std::filesystem::path file = win::host::MapPath("Zeltomix.ini");
-  if (unchanged) settings::SaveFormState(form, "Zeltomix.ini", " bench", 0, true);
   for (auto _ : state) {
-    if (!unchanged) {
-      state.PauseTiming();
-      std::filesystem::remove(file);
-      state.ResumeTiming();
-    }
+    state.PauseTiming();
+    std::filesystem::remove(file);
+    state.ResumeTiming();
     settings::SaveFormState(form, "Zeltomix.ini", " bench", 0, true);
   }
   form->Free();
 }
-BENCHMARK(BM_SaveFormState)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveFormStateNewSection)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_SaveFormStateUnchanged(benchmark::State& state) {
+  zelto::test::TempHost host;
+  Application()->Initialize();
+  TForm* form = AnalogInputSizedWindow();
+  settings::SaveFormState(form, "Zeltomix.ini", " bench", 0, true);
+  for (auto _ : state) settings::SaveFormState(form, "Zeltomix.ini", " bench", 0, true);
+  form->Free();
+}
+BENCHMARK(BM_SaveFormStateUnchanged)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_SaveKeyByKey(benchmark::State& state) {
+  zelto::test::TempHost host;
+  Application()->Initialize();
+  TForm* form = AnalogInputSizedWindow();
+  const std::filesystem::path file = win::host::MapPath("Zeltomix.ini");
+  SaveFresh(form, file);
+  std::vector<std::pair<std::string, std::string>> keys;
+  {
+    const win::TIniFile saved("Zeltomix.ini");
+    for (const std::string& key : saved.ReadSection("Analog Inputs bench")) {
+      keys.emplace_back(key, saved.ReadString("Analog Inputs bench", key, ""));
+    }
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(file);
+    state.ResumeTiming();
+    for (const auto& [key, value] : keys) {
+      win::WritePrivateProfileStringA("Analog Inputs bench", key.c_str(), value.c_str(), "Zeltomix.ini");
+    }
+  }
+  form->Free();
+}
+BENCHMARK(BM_SaveKeyByKey)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_AtomicWriteOfTheSavedFile(benchmark::State& state) {
+  zelto::test::TempHost host;
+  Application()->Initialize();
+  TForm* form = AnalogInputSizedWindow();
+  const std::filesystem::path file = win::host::MapPath("Zeltomix.ini");
+  SaveFresh(form, file);
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(file);
+    state.ResumeTiming();
+    win::host::WriteFileAtomically(file, bytes);
+  }
+  form->Free();
+}
+BENCHMARK(BM_AtomicWriteOfTheSavedFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // Headless unless told otherwise.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatio(argc, argv, "BM_SaveFormStateNewSection", "BM_AtomicWriteOfTheSavedFile",
+                             "new-section save / one atomic write of the same file");
 }

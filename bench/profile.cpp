@@ -1,7 +1,9 @@
 // Profile files: a form-state load (parse once, read every key), the same through the
-// profile-file call per key, and a form-state save of 200 keys through TIniFile, where every
-// write replaces the file atomically (fsync included); the plain atomic write is measured beside
-// it to show what the fsync costs.
+// profile-file call per key; 200 keys written through one TIniFile (kept in memory, one atomic
+// replace at UpdateFile) and through the profile-file call per key (one replace each, as every
+// TIniFile write was before); one atomic write of a 200-key file with fsync (file and folder) and
+// without, to show what the fsyncs cost. After the table: the TIniFile write of 200 keys over one
+// atomic write of the same file, medians of the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include "host/win/files.h"
 #include "host/win/paths.h"
 #include "host/win/profile.h"
+#include "ratio_reporter.h"
 #include "support/temp_host.h"
 
 namespace {
@@ -64,16 +67,31 @@ void BM_ProfileCallPerKeyReadAll(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileCallPerKeyReadAll)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
+// Every round changes every value, so every round writes.
 void BM_IniFileWrite200Keys(benchmark::State& state) {
   zelto::test::TempHost host;
   int round = 0;
   for (auto _ : state) {
     win::TIniFile ini("Zeltomix.ini");
     for (int k = 0; k < 200; ++k) ini.WriteInteger("Analog Inputs", KeyName(k), k + round);
+    ini.UpdateFile();
     ++round;
   }
 }
 BENCHMARK(BM_IniFileWrite200Keys)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ProfileCallPerKeyWrite200Keys(benchmark::State& state) {
+  zelto::test::TempHost host;
+  int round = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 200; ++k) {
+      win::WritePrivateProfileStringA("Analog Inputs", KeyName(k).c_str(), std::to_string(k + round).c_str(),
+                                      "Zeltomix.ini");
+    }
+    ++round;
+  }
+}
+BENCHMARK(BM_ProfileCallPerKeyWrite200Keys)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 std::string FileOf200Keys() {
   std::string text = "[Analog Inputs]\r\n";
@@ -81,7 +99,7 @@ std::string FileOf200Keys() {
   return text;
 }
 
-// One write of a 200-key file: atomically with fsync (what every TIniFile write does)...
+// One write of a 200-key file: atomically with fsync (what UpdateFile does)...
 void BM_AtomicWriteWithFsync(benchmark::State& state) {
   zelto::test::TempHost host;
   const std::string text = FileOf200Keys();
@@ -107,4 +125,7 @@ BENCHMARK(BM_RenameWithoutFsync)->Unit(benchmark::kMicrosecond)->Repetitions(5)-
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::RunWithRatio(argc, argv, "BM_IniFileWrite200Keys", "BM_AtomicWriteWithFsync",
+                             "TIniFile write of 200 keys / one atomic write of a 200-key file");
+}

@@ -188,6 +188,7 @@ void TRemovalProcedure::UpdateSystemIni() {
       ini.EraseSection(section);
     }
   }
+  ini.UpdateFile();
   Progress(40);
 }
 

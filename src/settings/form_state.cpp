@@ -128,17 +128,21 @@ void LoadFormState(forms::TCustomForm* window, const std::string& fileName, cons
 void SaveFormState(forms::TCustomForm* window, const std::string& fileName, const std::string& suffix,
                    std::int32_t tagMask, bool geometry) {
   const std::string section = SectionOf(window, fileName, suffix);
+  // The keys gather in memory and go to disk in one replace at the end: a save that ends part
+  // way (the silent abort) or that the file system refuses leaves the file as it was.
   TIniFile file(fileName);
   for (int i = 0; i < window->ComponentCount(); ++i) {
     const TComponent* component = window->Components(i);
     if (Selected(component, tagMask)) SaveComponent(file, section, component);
   }
-  if (!geometry) return;
-  file.WriteInteger(section, "Top", window->Top());
-  file.WriteInteger(section, "Left", window->Left());
-  file.WriteInteger(section, "Width", window->Width());
-  file.WriteInteger(section, "Height", window->Height());
-  file.WriteInteger(section, "Hints", window->ShowHint() ? 1 : 0);
+  if (geometry) {
+    file.WriteInteger(section, "Top", window->Top());
+    file.WriteInteger(section, "Left", window->Left());
+    file.WriteInteger(section, "Width", window->Width());
+    file.WriteInteger(section, "Height", window->Height());
+    file.WriteInteger(section, "Hints", window->ShowHint() ? 1 : 0);
+  }
+  file.UpdateFile();
 }
 
 }  // namespace settings

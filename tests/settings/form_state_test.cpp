@@ -12,6 +12,7 @@
 #include "controls/controls_fixture.h"
 #include "host/win/profile.h"
 #include "state_form.h"
+#include "support/file_replacements.h"
 
 namespace {
 
@@ -261,11 +262,27 @@ TEST_F(FormStateTest, PageIndexOutsideThePagesEndsTheLoad) {
   EXPECT_EQ(log, Log{"Slider1"});
 }
 
-TEST_F(FormStateTest, PageControlWithoutActivePageEndsTheSaveSilently) {
+// The save ends at the page control, before anything reached the file: no half-saved window.
+TEST_F(FormStateTest, PageControlWithoutActivePageEndsTheSaveSilentlyWithNothingWritten) {
+  WriteFile("[Analog Inputs]\r\nchkPeakMeter=0\r\n");
   form->pgMain->SetActivePage(nullptr);
   EXPECT_THROW(SaveFormState(form, kFile, "", 0, true), win::EAbort);
-  EXPECT_EQ(Keys("Analog Inputs"),
-            (std::vector<std::string>{"pnChecks", "chkPeakMeter", "chkLink12", "Slider1", "Meter1", "Bar1", "edName"}));
+  EXPECT_EQ(FileText(), "[Analog Inputs]\r\nchkPeakMeter=0\r\n");
+}
+
+// Counted through the file system's notifications: a save is one replace of the file, and a
+// save that changes nothing writes nothing.
+TEST_F(FormStateTest, ASaveIsOneReplaceOfTheFile) {
+  WriteFile("[Zelto]\r\nTop=1\r\n");
+  zelto::test::FileReplacements replacements(FilePath());
+  SaveFormState(form, kFile, " Studio", 0, true);
+  EXPECT_EQ(replacements.Take(), 1);
+  SaveFormState(form, kFile, " Studio", 0, true);
+  EXPECT_EQ(replacements.Take(), 0);
+  form->chkLink12->SetChecked(true);
+  SaveFormState(form, kFile, " Studio", 0, true);
+  EXPECT_EQ(replacements.Take(), 1);
+  EXPECT_EQ(Keys("Analog Inputs Studio").size(), 16u);
 }
 
 TEST_F(FormStateTest, RefusedWriteNamesTheFileAndLeavesItIntact) {
@@ -289,8 +306,9 @@ TEST_F(FormStateTest, SettingNameGoesIntoTheSectionAsTyped) {
   form->chkLink12->SetChecked(false);
   SaveFormState(form, kFile, " a", -1, false);
 
+  // Blanks inside the name stay; at the end of a section name the file format does not keep them.
   EXPECT_EQ(win::TIniFile(kFile).ReadSections(),
-            (std::vector<std::string>{"Analog Inputs a]b", "Analog Inputs live set ", "Analog Inputs a"}));
+            (std::vector<std::string>{"Analog Inputs a]b", "Analog Inputs live set", "Analog Inputs a"}));
   LoadFormState(form, kFile, " a]b", -1, false);
   EXPECT_TRUE(form->chkLink12->Checked());
   LoadFormState(form, kFile, " a", -1, false);

@@ -90,9 +90,11 @@ class FileInUseLock {
   int fd_ = -1;
 };
 
-// Replaces a file atomically: writes a temporary file beside it, fsyncs, renames over it. Fails
-// (false, errno-like Windows code in *error) without touching the old file when the target is
-// read-only, the folder is not writable (its owner-write bit is off, checked here because root
+// Replaces a file atomically: writes a temporary file beside it, fsyncs it, renames it over the
+// target and fsyncs the folder, so a crash leaves the old or the new file, never a torn one. The
+// temporary file that a killed writer left beside the target is removed. Fails (false,
+// errno-like Windows code in *error) without touching the old file when the target is read-only,
+// the folder is missing or not writable (its owner-write bit is off, checked here because root
 // may write anyway) or the disk is full.
 bool WriteFileAtomically(const std::filesystem::path& hostPath, std::string_view bytes, DWORD* error = nullptr);
 

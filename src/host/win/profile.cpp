@@ -3,9 +3,10 @@
 
 #include <charconv>
 #include <cstring>
+#include <exception>
+#include <optional>
 
 #include "host/win/exceptions.h"
-#include "host/win/profile_document.h"
 #include "host/win/profile_file.h"
 
 namespace win {
@@ -78,6 +79,37 @@ std::string_view FirstCharacters(std::string_view text, std::size_t count) {
 
 constexpr std::size_t kMaxReadString = 2047;
 
+// A value as the platform reads it: one pair of matching quotes around it is dropped, blanks
+// inside them kept.
+std::optional<std::string_view> ReadValue(const ProfileDocument& document, std::string_view section,
+                                          std::string_view key) {
+  const std::string* stored = document.Value(OneLine(section), OneLine(key));
+  if (!stored) return std::nullopt;
+  std::string_view value = *stored;
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+// The platform drops the trailing blanks of a supplied default.
+std::string_view DefaultValue(std::string_view value) {
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  return value;
+}
+
+profile::Change ValueChange(std::string_view section, std::string_view key, std::string_view value) {
+  return {profile::Change::Kind::kSetValue, OneLine(section), OneLine(key), OneLine(value)};
+}
+
+profile::Change KeyDeletion(std::string_view section, std::string_view key) {
+  return {profile::Change::Kind::kDeleteKey, OneLine(section), OneLine(key), {}};
+}
+
+profile::Change SectionErasure(std::string_view section) {
+  return {profile::Change::Kind::kEraseSection, OneLine(section), {}, {}};
+}
+
 }  // namespace
 
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,
@@ -86,26 +118,21 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
   ProfileDocument document = profile::Load(profile::HostFile(fileName));
   if (!section) return CopyList(document.SectionNames(), buffer, size);
   if (!key) return CopyList(document.KeyNames(OneLine(section)), buffer, size);
-  const std::string* value = document.Value(OneLine(section), OneLine(key));
-  return CopyValue(value ? std::string_view(*value) : std::string_view(defaultValue ? defaultValue : ""), buffer,
-                   size);
+  std::optional<std::string_view> value = ReadValue(document, section, key);
+  return CopyValue(value ? *value : DefaultValue(defaultValue ? defaultValue : ""), buffer, size);
 }
 
+// One call, one replace: the plain profile calls write through.
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName) {
   if (!section) {
-    // All three null only asks to flush the profile cache; this host writes through.
+    // All three null only asks to flush the profile cache; these calls keep none.
     if (!key && !value) return TRUE;
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::filesystem::path file = profile::HostFile(fileName);
-  profile::UpdateLock lock;
-  ProfileDocument document = profile::Load(file);
-  bool changed = !key     ? document.EraseSection(OneLine(section))
-                 : !value ? document.DeleteKey(OneLine(section), OneLine(key))
-                          : document.SetValue(OneLine(section), OneLine(key), OneLine(value));
-  if (!changed) return TRUE;
-  if (DWORD error = profile::Save(file, document)) {
+  profile::CachedFile file(profile::HostFile(fileName));
+  file.Apply(!key ? SectionErasure(section) : !value ? KeyDeletion(section, key) : ValueChange(section, key, value));
+  if (DWORD error = file.Write()) {
     SetLastError(error);
     return FALSE;
   }
@@ -115,13 +142,12 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
 UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValue, const char* fileName) {
   if (!section || !key) return static_cast<UINT>(defaultValue);
   ProfileDocument document = profile::Load(profile::HostFile(fileName));
-  const std::string* value = document.Value(OneLine(section), OneLine(key));
-  if (!value) return static_cast<UINT>(defaultValue);
-  // The leading decimal digits count, as with atoi; no digits give the default.
+  std::optional<std::string_view> value = ReadValue(document, section, key);
+  if (!value || value->empty()) return static_cast<UINT>(defaultValue);
+  // The leading decimal digits count, as with atoi: a value without them reads as 0.
   std::string_view text = *value;
   bool negative = text.starts_with('-');
   if (negative || text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || text[0] < '0' || text[0] > '9') return static_cast<UINT>(defaultValue);
   UINT number = 0;
   for (char c : text) {
     if (c < '0' || c > '9') break;
@@ -130,39 +156,30 @@ UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValu
   return negative ? 0 - number : number;
 }
 
-struct TIniFile::State {
-  std::filesystem::path file;
-  ProfileDocument document;
-  host::detail::FileStamp stamp;
-};
+TIniFile::TIniFile(std::string fileName)
+    : fileName_(std::move(fileName)),
+      file_(std::make_unique<profile::CachedFile>(profile::HostFile(fileName_.c_str()))),
+      exceptionsAtOpen_(std::uncaught_exceptions()) {}
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), state_(std::make_unique<State>()) {
-  state_->file = profile::HostFile(fileName_.c_str());
-  state_->document = profile::Load(state_->file, &state_->stamp);
+TIniFile::~TIniFile() {
+  // An operation that an exception ended part way leaves the file as it was.
+  if (std::uncaught_exceptions() > exceptionsAtOpen_) return;
+  file_->Write();
 }
 
-TIniFile::~TIniFile() = default;
-
-bool TIniFile::Change(const std::function<bool(ProfileDocument&)>& change) {
-  profile::UpdateLock lock;
-  if (host::detail::StampOf(state_->file.c_str()) != state_->stamp) {
-    state_->document = profile::Load(state_->file, &state_->stamp);
+void TIniFile::UpdateFile() {
+  if (file_->Write() != ERROR_SUCCESS) {
+    throw EIniFileException("nach " + fileName_ + " kann nicht geschrieben werden");
   }
-  ProfileDocument changed = state_->document;
-  if (!change(changed)) return true;
-  if (profile::Save(state_->file, changed) != ERROR_SUCCESS) return false;
-  state_->document = std::move(changed);
-  state_->stamp = host::detail::StampOf(state_->file.c_str());
-  return true;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
-  const std::string* value = state_->document.Value(OneLine(section), OneLine(key));
-  return std::string(FirstCharacters(value ? std::string_view(*value) : defaultValue, kMaxReadString));
+  std::optional<std::string_view> value = ReadValue(file_->Document(), section, key);
+  return std::string(FirstCharacters(value ? *value : DefaultValue(defaultValue), kMaxReadString));
 }
 
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const {
-  const std::string* value = state_->document.Value(OneLine(section), OneLine(key));
+  std::optional<std::string_view> value = ReadValue(file_->Document(), section, key);
   return value ? ToInteger(*value, defaultValue) : defaultValue;
 }
 
@@ -171,10 +188,7 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  bool written = Change([&](ProfileDocument& document) {
-    return document.SetValue(OneLine(section), OneLine(key), OneLine(value));
-  });
-  if (!written) throw EIniFileException("nach " + fileName_ + " kann nicht geschrieben werden");
+  file_->Apply(ValueChange(section, key, value));
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
@@ -185,26 +199,21 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
   WriteString(section, key, value ? "1" : "0");
 }
 
-std::vector<std::string> TIniFile::ReadSections() const { return state_->document.SectionNames(); }
+std::vector<std::string> TIniFile::ReadSections() const { return file_->Document().SectionNames(); }
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
-  return state_->document.KeyNames(OneLine(section));
+  return file_->Document().KeyNames(OneLine(section));
 }
 
 // The runtime library asks for the section's keys: a section without keys does not exist.
 bool TIniFile::SectionExists(std::string_view section) const { return !ReadSection(section).empty(); }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
-  return state_->document.Value(OneLine(section), OneLine(key)) != nullptr;
+  return file_->Document().Value(OneLine(section), OneLine(key)) != nullptr;
 }
 
-void TIniFile::EraseSection(std::string_view section) {
-  bool written = Change([&](ProfileDocument& document) { return document.EraseSection(OneLine(section)); });
-  if (!written) throw EIniFileException("nach " + fileName_ + " kann nicht geschrieben werden");
-}
+void TIniFile::EraseSection(std::string_view section) { file_->Apply(SectionErasure(section)); }
 
-void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
-  Change([&](ProfileDocument& document) { return document.DeleteKey(OneLine(section), OneLine(key)); });
-}
+void TIniFile::DeleteKey(std::string_view section, std::string_view key) { file_->Apply(KeyDeletion(section, key)); }
 
 }  // namespace win

@@ -22,21 +22,30 @@ bool Contains(const std::vector<std::string>& names, std::string_view name) {
   return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return EqualNoCase(n, name); });
 }
 
+// The next line of the text and what follows it; CR-LF, LF and a lone CR each end a line.
+std::string_view NextLine(std::string_view& text) {
+  std::size_t end = text.find_first_of("\r\n");
+  std::string_view line = text.substr(0, end);
+  if (end == std::string_view::npos) {
+    text = {};
+  } else {
+    text.remove_prefix(text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1);
+  }
+  return line;
+}
+
 }  // namespace
 
 ProfileDocument::ProfileDocument(std::string_view text) {
   std::vector<Line>* target = &preamble_;
   while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view raw = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (raw.ends_with('\r')) raw.remove_suffix(1);
-
+    std::string_view raw = NextLine(text);
     std::string_view content = Trim(raw);
     std::size_t close = content.rfind(']');
     if (content.starts_with('[') && close != std::string_view::npos) {
-      // The name runs to the last ']' on the line, so a name that holds ']' reads back whole.
-      sections_.push_back({std::string(content.substr(1, close - 1)), std::string(raw), {}});
+      // The name runs to the last ']' on the line, so a name that holds ']' reads back whole;
+      // blanks inside the brackets do not belong to it.
+      sections_.push_back({std::string(Trim(content.substr(1, close - 1))), std::string(raw), {}});
       target = &sections_.back().lines;
       continue;
     }
@@ -63,6 +72,7 @@ std::string ProfileDocument::Text() const {
 }
 
 const ProfileDocument::Section* ProfileDocument::FindSection(std::string_view name) const {
+  name = Trim(name);
   for (const Section& section : sections_) {
     if (EqualNoCase(section.name, name)) return &section;
   }
@@ -76,6 +86,7 @@ ProfileDocument::Section* ProfileDocument::FindSection(std::string_view name) {
 const std::string* ProfileDocument::Value(std::string_view section, std::string_view key) const {
   const Section* found = FindSection(section);
   if (!found) return nullptr;
+  key = Trim(key);
   for (const Line& line : found->lines) {
     if (line.isKey && EqualNoCase(line.key, key)) return &line.value;
   }
@@ -103,6 +114,10 @@ std::vector<std::string> ProfileDocument::KeyNames(std::string_view section) con
 bool ProfileDocument::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
 
 bool ProfileDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+  // Names and value are held as a reader finds them: without blanks around them.
+  section = Trim(section);
+  key = Trim(key);
+  value = Trim(value);
   Line written{std::string(key) + "=" + std::string(value), std::string(key), std::string(value), true};
   Section* found = FindSection(section);
   if (!found) {
@@ -131,6 +146,8 @@ bool ProfileDocument::SetValue(std::string_view section, std::string_view key, s
 }
 
 bool ProfileDocument::DeleteKey(std::string_view section, std::string_view key) {
+  section = Trim(section);
+  key = Trim(key);
   std::size_t removed = 0;
   for (Section& s : sections_) {
     if (!EqualNoCase(s.name, section)) continue;
@@ -140,6 +157,7 @@ bool ProfileDocument::DeleteKey(std::string_view section, std::string_view key) 
 }
 
 bool ProfileDocument::EraseSection(std::string_view section) {
+  section = Trim(section);
   return std::erase_if(sections_, [&](const Section& s) { return EqualNoCase(s.name, section); }) > 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A profile (INI) file parsed into its lines, in file order. Section and key names match without
-// regard to case and keep their spelling. Lines that are neither a section header nor a key
+// regard to case and keep their spelling; blanks around a name (also inside a section's brackets)
+// and around a value do not belong to it. Lines that are neither a section header nor a key
 // (comments, blank lines, garbage) are kept as they were and never match anything.
 //
 // Duplicates, as the original platform treats them: only the first section of a name is looked
@@ -14,11 +15,12 @@ namespace win {
 class ProfileDocument {
  public:
   ProfileDocument() = default;
-  // Parses UTF-8 text; any line end (CR-LF, LF, none at the end) is accepted.
+  // Parses UTF-8 text; CR-LF, LF and a lone CR each end a line, and the last line needs none.
   explicit ProfileDocument(std::string_view text);
   // The document as UTF-8 text with CR-LF line ends (empty for an empty document).
   std::string Text() const;
 
+  // The value as it stands in the file (quotes included), or null when the key is missing.
   const std::string* Value(std::string_view section, std::string_view key) const;
   std::vector<std::string> SectionNames() const;                    // each name once, file order
   std::vector<std::string> KeyNames(std::string_view section) const;  // each key once, file order

@@ -227,6 +227,8 @@ void InstallProfiles(int cards, bool foreign) {
     system.WriteString(section, "SoftwareKey", SoftwareKey(MediaInstance(card)));
   }
   control.WriteString("MMCPL", "ZeltoApplet", SystemFile("Zeltocfg.dll"));
+  system.UpdateFile();
+  control.UpdateFile();
 }
 
 // What the mixer manager leaves after its first run: the control window's automatic section.
@@ -238,6 +240,7 @@ void InstallMixerSettings() {
   }
   settings.WriteInteger("Zelto", "Top", 120);
   settings.WriteInteger("Zelto", "Left", 160);
+  settings.UpdateFile();
 }
 
 }  // namespace

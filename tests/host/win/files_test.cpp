@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -222,6 +223,34 @@ TEST_F(FilesTest, AtomicWriteRefusesReadOnlyTargetsAndFoldersAndKeepsTheOldFile)
 
   ASSERT_TRUE(win::host::WriteFileAtomically(inside, "new", &error));
   EXPECT_EQ(Contents(inside), "new");
+}
+
+// A writer killed before its rename leaves "<target>.~<pid>-<n>"; the next write of the target
+// removes it once that process is gone, and leaves alone what is not such a leftover.
+TEST_F(FilesTest, AtomicWriteRemovesTheTemporaryFilesOfWritersThatAreGone) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone);
+  const std::string alive = std::to_string(::getppid());
+  const fs::path target = host.WindowsDir() / "Zeltomix.ini";
+  for (const std::string& name : {"Zeltomix.ini.~" + dead + "-0", "Zeltomix.ini.~" + dead + "-17",
+                                  "Zeltomix.ini.~" + alive + "-3", "Zeltomix.ini.~" + dead, "Other.ini.~" + dead + "-0",
+                                  "Zeltomix.ini.~" + dead + "-1.bak"}) {
+    Put(host.WindowsDir() / name, "partial");
+  }
+  ASSERT_TRUE(win::host::WriteFileAtomically(target, "new"));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(host.WindowsDir())) {
+    if (!entry.is_directory()) left.push_back(entry.path().filename());
+  }
+  std::vector<std::string> kept{"Other.ini.~" + dead + "-0", "Zeltomix.ini", "Zeltomix.ini.~" + dead,
+                                "Zeltomix.ini.~" + dead + "-1.bak", "Zeltomix.ini.~" + alive + "-3"};
+  std::sort(left.begin(), left.end());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(left, kept);
+  EXPECT_EQ(Contents(target), "new");
 }
 
 TEST_F(FilesTest, CopyKeepsTheSourceAttributesAndHonoursFailIfExists) {

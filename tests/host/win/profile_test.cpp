@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "host/win/exceptions.h"
 #include "host/win/paths.h"
 #include "host/win/profile.h"
+#include "support/file_replacements.h"
 #include "support/temp_host.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +95,51 @@ TEST_F(ProfileTest, MessyFilesReadWithTheFirstMatchWinning) {
   EXPECT_EQ(ini.ReadString("Analog Inputs", "Long", "").size(), 2047u);
 }
 
+// A file written or edited elsewhere reads as the original platform reads it.
+TEST_F(ProfileTest, FilesWrittenElsewhereReadAsThePlatformReadsThem) {
+  Put("[  Spaced Name ]\r\n"
+      "double = \" two  blanks \" \r\n"
+      "single='quoted'\r\n"
+      "mixed=\"open'\r\n"
+      "lone=\"\r\n"
+      "inner=a \"b\" c\r\n"
+      "twice=\"\"x\"\"\r\n"
+      "number=\"42\"\r\n"
+      "word=abc\r\n"
+      "cr1=1\rcr2=2\r[CR Section]\rk=v\r\n");
+  struct Case {
+    const char* section;
+    const char* key;
+    std::string value;
+  } cases[] = {
+      {"Spaced Name", "double", " two  blanks "},  // one pair of quotes goes, the blanks in them stay
+      {" spaced name  ", "single", "quoted"},
+      {"Spaced Name", "mixed", "\"open'"},
+      {"Spaced Name", "lone", "\""},
+      {"Spaced Name", "inner", "a \"b\" c"},
+      {"Spaced Name", "twice", "\"x\""},
+      {"Spaced Name", "cr2", "2"},  // a lone carriage return ends a line
+      {"CR Section", "k", "v"},
+  };
+  win::TIniFile ini("test.ini");
+  for (const Case& c : cases) {
+    EXPECT_EQ(Get(c.section, c.key), c.value) << c.key;
+    EXPECT_EQ(ini.ReadString(c.section, c.key, ""), c.value) << c.key;
+  }
+  EXPECT_EQ(List(nullptr), (std::vector<std::string>{"Spaced Name", "CR Section"}));
+  // A value without leading digits is 0 to the profile call, but the default to TIniFile, whose
+  // conversion wants a whole number.
+  EXPECT_EQ(win::GetPrivateProfileIntA("Spaced Name", "number", 7, "test.ini"), 42u);
+  EXPECT_EQ(win::GetPrivateProfileIntA("Spaced Name", "word", 7, "test.ini"), 0u);
+  EXPECT_EQ(ini.ReadInteger("Spaced Name", "number", -99), 42);
+  EXPECT_EQ(ini.ReadInteger("Spaced Name", "word", -99), -99);
+  // A default loses its trailing blanks, not its leading ones.
+  char buffer[32];
+  win::GetPrivateProfileStringA("Spaced Name", "missing", " default \t ", buffer, sizeof buffer, "test.ini");
+  EXPECT_STREQ(buffer, " default");
+  EXPECT_EQ(ini.ReadString("Spaced Name", "missing", " default  "), " default");
+}
+
 TEST_F(ProfileTest, WritesKeepEverythingElseInPlace) {
   Put(kMessyFile);
   ASSERT_TRUE(win::WritePrivateProfileStringA("ANALOG INPUTS", "top", "7", "test.ini"));
@@ -152,9 +201,9 @@ TEST_F(ProfileTest, IntegersReadTheWayEachInterfaceReadsThem) {
     win::UINT apiValue;     // GetPrivateProfileIntA, default 7
   } cases[] = {
       {"dec", 42, 42},       {"neg", -5, static_cast<win::UINT>(-5)}, {"hex", 32, 0},
-      {"upper", 31, 0},      {"dollar", 16, 7},                       {"trail", -99, 12},
-      {"text", -99, 7},      {"empty", -99, 7},                       {"huge", -99, 1215752191},
-      {"full", -1, 7},       {"missing", -99, 7},
+      {"upper", 31, 0},      {"dollar", 16, 0},                       {"trail", -99, 12},
+      {"text", -99, 0},      {"empty", -99, 7},                       {"huge", -99, 1215752191},
+      {"full", -1, 0},       {"missing", -99, 7},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ini.ReadInteger("S", c.key, -99), c.iniValue) << c.key;
@@ -164,22 +213,94 @@ TEST_F(ProfileTest, IntegersReadTheWayEachInterfaceReadsThem) {
   EXPECT_FALSE(ini.ReadBool("S", "empty", false));
 }
 
-TEST_F(ProfileTest, IniFileAnswersFromItsCopyAndWritesOntoTheCurrentFile) {
+TEST_F(ProfileTest, IniFileKeepsItsChangesUntilUpdateFileAndMakesThemOnTheCurrentFile) {
   Put("[S]\r\na=1\r\n");
   win::TIniFile ini("test.ini");
   ASSERT_TRUE(win::WritePrivateProfileStringA("S", "b", "2", "test.ini"));
-  EXPECT_FALSE(ini.ValueExists("S", "b"));  // parsed once, when made
+  EXPECT_FALSE(ini.ValueExists("S", "b"));  // read once, when made
   ini.WriteInteger("S", "c", 3);
-  // The write went onto the file as another writer left it, and the copy follows it.
-  EXPECT_EQ(Contents(), "[S]\r\na=1\r\nb=2\r\nc=3\r\n");
-  EXPECT_EQ(ini.ReadString("s", "B", ""), "2");
   ini.WriteBool("T", "on", true);
   ini.DeleteKey("S", "a");
+  // Reads see the object's own changes; the file has none of them yet.
+  EXPECT_EQ(ini.ReadString("s", "C", ""), "3");
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"S", "T"}));
-  EXPECT_EQ(ini.ReadSection("S"), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(ini.ReadSection("S"), (std::vector<std::string>{"c"}));
+  EXPECT_EQ(Contents(), "[S]\r\na=1\r\nb=2\r\n");
+
+  ini.UpdateFile();
+  // Made on the file as the other writer left it, and the copy follows the file.
+  EXPECT_EQ(Contents(), "[S]\r\nb=2\r\nc=3\r\n\r\n[T]\r\non=1\r\n");
+  EXPECT_EQ(ini.ReadString("s", "B", ""), "2");
   ini.EraseSection("s");
   EXPECT_FALSE(ini.SectionExists("S"));
+  ini.UpdateFile();
   EXPECT_EQ(Contents(), "[T]\r\non=1\r\n");
+}
+
+// Replacements counted through the file system's notifications.
+TEST_F(ProfileTest, IniFileWritesItsChangesInOneReplaceAndThePlainCallsWriteThrough) {
+  Put("[Old]\r\nk=1\r\n", "Zeltomix.ini");
+  zelto::test::FileReplacements replacements(File("Zeltomix.ini"));
+  {
+    win::TIniFile ini("Zeltomix.ini");
+    for (int k = 0; k < 200; ++k) ini.WriteInteger("Analog Inputs Studio", "Slider" + std::to_string(k), k);
+    ini.EraseSection("Old");
+    ini.DeleteKey("Analog Inputs Studio", "Slider0");
+    EXPECT_EQ(replacements.Take(), 0);
+    ini.UpdateFile();
+    EXPECT_EQ(replacements.Take(), 1);
+    ini.UpdateFile();  // nothing left to write
+    for (int k = 1; k < 200; ++k) ini.WriteInteger("Analog Inputs Studio", "Slider" + std::to_string(k), k);
+    ini.UpdateFile();  // the same values: nothing changes
+    EXPECT_EQ(replacements.Take(), 0);
+    ini.WriteInteger("Analog Inputs Studio", "Slider1", -1);
+  }  // closing writes what was not written yet
+  EXPECT_EQ(replacements.Take(), 1);
+  win::TIniFile ini("Zeltomix.ini");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Analog Inputs Studio"}));
+  EXPECT_EQ(ini.ReadSection("Analog Inputs Studio").size(), 199u);
+  EXPECT_EQ(ini.ReadInteger("Analog Inputs Studio", "Slider1", 0), -1);
+
+  for (const char* value : {"1", "2", "3"}) {
+    ASSERT_TRUE(win::WritePrivateProfileStringA("Zelto", "Top", value, "Zeltomix.ini"));
+  }
+  EXPECT_EQ(replacements.Take(), 3);
+}
+
+TEST_F(ProfileTest, AnExceptionEndingTheWorkDropsTheUnwrittenChanges) {
+  Put("[S]\r\na=1\r\n");
+  try {
+    win::TIniFile ini("test.ini");
+    ini.WriteInteger("S", "a", 2);
+    ini.EraseSection("S");
+    throw win::EAbort();
+  } catch (const win::EAbort&) {
+  }
+  EXPECT_EQ(Contents(), "[S]\r\na=1\r\n");
+}
+
+// Another writer changed the file in place to the same size and put its time stamp back: only
+// the content tells. The object's changes are made again, in their order, on what is there now.
+TEST_F(ProfileTest, ChangesAreMadeOnAFileThatAnotherWriterChangedWithoutATrace) {
+  Put("[S]\r\na=1\r\n[T]\r\nx=1\r\n");
+  struct stat before {};
+  ASSERT_EQ(::stat(File().c_str(), &before), 0);
+  win::TIniFile ini("test.ini");
+  ini.EraseSection("S");
+  ini.WriteString("S", "b", "new");
+  ini.WriteString("T", "y", "2");
+
+  Put("[S]\r\na=2\r\n[T]\r\nx=2\r\n");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, File().c_str(), times, 0), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(File().c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_size, before.st_size);
+
+  ini.UpdateFile();
+  EXPECT_EQ(Contents(), "[T]\r\nx=2\r\ny=2\r\n\r\n[S]\r\nb=new\r\n");
+  EXPECT_EQ(ini.ReadString("T", "x", ""), "2");
 }
 
 TEST_F(ProfileTest, SectionWithoutKeysDoesNotExistForTheIniFile) {
@@ -194,58 +315,68 @@ TEST_F(ProfileTest, LineBreaksInNamesCannotAddSectionsOrKeys) {
   ini.WriteString("Analog Inputs live\r\n[Injected]", "k", "v\nx=y");
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Analog Inputs live  [Injected]"}));
   EXPECT_EQ(ini.ReadString("Analog Inputs live\r\n[Injected]", "k", ""), "v x=y");
+  ini.UpdateFile();
   EXPECT_EQ(Contents(), "[Analog Inputs live  [Injected]]\r\nk=v x=y\r\n");
 }
 
-// A write that the file system refuses answers failure and leaves the old file as it was.
-TEST_F(ProfileTest, RefusedWritesLeaveTheOldFileIntact) {
+// A write that the file system refuses answers failure (the plain call) or raises the write
+// error naming the file (UpdateFile), and leaves the file byte for byte as it was, with no
+// temporary file beside it. The full disk is stood in for by a file size limit that makes the
+// write fail part way; the small file system of ProfileWritersTest is the real thing.
+TEST_F(ProfileTest, RefusedWritesLeaveTheFileAsItWas) {
   const std::string original = "[Zelto]\r\nTop=1\r\n";
-  Put(original, "Zeltomix.ini");
-  MakeReadOnly(File("Zeltomix.ini"));
-  EXPECT_FALSE(win::WritePrivateProfileStringA("Zelto", "Top", "2", "Zeltomix.ini"));
-  EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
-  EXPECT_FALSE(win::WritePrivateProfileStringA("Zelto", nullptr, nullptr, "Zeltomix.ini"));
-  win::TIniFile ini("Zeltomix.ini");
-  try {
-    ini.WriteInteger("Zelto", "Top", 2);
-    ADD_FAILURE() << "no exception";
-  } catch (const win::EIniFileException& e) {
-    EXPECT_EQ(e.Message(), "nach Zeltomix.ini kann nicht geschrieben werden");
-  }
-  EXPECT_THROW(ini.EraseSection("Zelto"), win::EIniFileException);
-  ini.DeleteKey("Zelto", "Top");  // passed over, as the runtime library does
-  EXPECT_EQ(ini.ReadInteger("Zelto", "Top", 0), 1);
-  EXPECT_EQ(Contents("Zeltomix.ini"), original);
-}
-
-TEST_F(ProfileTest, RefusedWriteInAnUnwritableFolderKeepsEarlierWrites) {
-  win::TIniFile ini("Zeltomix.ini");
-  ini.WriteInteger("Zelto", "Top", 1);
-  MakeReadOnly(host.WindowsDir());
-  EXPECT_THROW(ini.WriteInteger("Zelto", "Left", 2), win::EIniFileException);
-  fs::permissions(host.WindowsDir(), fs::perms::owner_write, fs::perm_options::add);
-  EXPECT_EQ(Contents("Zeltomix.ini"), "[Zelto]\r\nTop=1\r\n");
-  EXPECT_FALSE(ini.ValueExists("Zelto", "Left"));
-}
-
-// A full disk, stood in for by a file size limit: the write fails part way and the file stays.
-TEST_F(ProfileTest, FullDiskLeavesTheOldFileIntact) {
-  const std::string original = "[Zelto]\r\nTop=1\r\n";
-  Put(original);
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const std::string big(1000, 'x');  // more than the file size limit lets through
+  rlimit unlimited{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  auto fileSizeLimit = [&](rlim_t bytes) {
+    rlimit limit = unlimited;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  };
   auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 64;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool written = win::WritePrivateProfileStringA("Zelto", "Big", std::string(1000, 'x').c_str(), "test.ini");
-  win::DWORD error = win::GetLastError();
-  ::setrlimit(RLIMIT_FSIZE, &old);
+  struct Case {
+    const char* what;
+    const char* file;  // as the program names it
+    std::function<void()> refuse, allow;
+    win::DWORD error;
+  } cases[] = {
+      {"read-only file", "Zeltomix.ini", [&] { MakeReadOnly(File("Zeltomix.ini")); },
+       [&] { fs::permissions(File("Zeltomix.ini"), fs::perms::owner_write, fs::perm_options::add); },
+       win::ERROR_ACCESS_DENIED},
+      {"read-only folder", "Zeltomix.ini", [&] { MakeReadOnly(host.WindowsDir()); },
+       [&] { fs::permissions(host.WindowsDir(), fs::perms::owner_write, fs::perm_options::add); },
+       win::ERROR_ACCESS_DENIED},
+      {"full disk", "Zeltomix.ini", [&] { fileSizeLimit(64); }, [&] { fileSizeLimit(unlimited.rlim_cur); },
+       win::ERROR_DISK_FULL},
+      {"missing folder", "C:\\WINDOWS\\Gone\\Zeltomix.ini", [] {}, [] {}, win::ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    Put(original, "Zeltomix.ini");
+    win::TIniFile ini(c.file);
+    ini.WriteString("Analog Inputs", "Big", big);
+    ini.EraseSection("Zelto");
+    ini.WriteInteger("Analog Inputs", "Top", 2);
+    c.refuse();
+    std::string message;
+    try {
+      ini.UpdateFile();
+    } catch (const win::EIniFileException& e) {
+      message = e.Message();
+    }
+    const bool written = win::WritePrivateProfileStringA("Zelto", "Big", big.c_str(), c.file);
+    const win::DWORD error = win::GetLastError();
+    c.allow();
+    EXPECT_EQ(message, std::string("nach ") + c.file + " kann nicht geschrieben werden") << c.what;
+    EXPECT_FALSE(written) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+    EXPECT_EQ(Contents("Zeltomix.ini"), original) << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(host.WindowsDir()), fs::directory_iterator()), 3)
+        << c.what;  // + SYSTEM, INF
+    // The changes are gone: the object answers the file again.
+    EXPECT_EQ(ini.ReadInteger("Analog Inputs", "Top", 0), 0) << c.what;
+    EXPECT_EQ(ini.ReadInteger("Zelto", "Top", 0), 1) << c.what;
+  }
   ::signal(SIGXFSZ, oldHandler);
-  EXPECT_FALSE(written);
-  EXPECT_EQ(error, win::ERROR_DISK_FULL);
-  EXPECT_EQ(Contents(), original);
-  EXPECT_EQ(std::distance(fs::directory_iterator(host.WindowsDir()), fs::directory_iterator()), 3);  // + SYSTEM, INF
 }
 
 }  // namespace
