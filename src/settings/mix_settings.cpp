@@ -146,12 +146,14 @@ void TfrmMixSettings::btnEraseClick(forms::TObject* sender) {
       win::IDYES) {
     return;
   }
-  // A refused write raises before the item leaves the list.
+  // The sections go in one write; a refused write raises before the item leaves the list, and
+  // the file keeps every section of the name.
   const std::string caption = askingWindow_->Caption();
   file_->EraseSection(caption + " " + name);
   if (caption == kControlWindowCaption) {
     for (const char* mixerCaption : kMixerWindowCaptions) file_->EraseSection(std::string(mixerCaption) + " " + name);
   }
+  file_->UpdateFile();
 
   lstNames->Items()->Delete(position);
   const int count = lstNames->Items()->Count();

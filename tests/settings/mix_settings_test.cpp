@@ -19,6 +19,7 @@
 #include "controls/controls_fixture.h"
 #include "host/forms/host.h"
 #include "host/win/profile.h"
+#include "support/file_replacements.h"
 
 namespace {
 
@@ -298,10 +299,12 @@ TEST_F(MixSettingsTest, EraseFromTheControlWindowErasesEveryWindowsSectionOfTheN
   for (const Case& c : cases) {
     WriteSections(all);
     asking->SetCaption(c.caption);
+    zelto::test::FileReplacements replacements(FilePath());
     Choose([&](TfrmMixSettings* dialog) {
       dialog->lstNames->AutomationSet("itemIndex", std::to_string(dialog->lstNames->Items()->IndexOf("Studio")));
       forms::host::SimulateClick(dialog->btnErase);
       EXPECT_EQ(Items(dialog), Names{"Live"}) << c.caption;
+      EXPECT_EQ(replacements.Take(), 1) << c.caption;  // every section of the name in one write
       dialog->btnCancel->Click();
     });
     EXPECT_EQ(Sections(), c.left) << c.caption;
