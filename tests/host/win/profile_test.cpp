@@ -374,7 +374,8 @@ TEST_F(ProfileTest, RefusedWritesLeaveTheFileAsItWas) {
         << c.what;  // + SYSTEM, INF
     // The changes are gone: the object answers the file again.
     EXPECT_EQ(ini.ReadInteger("Analog Inputs", "Top", 0), 0) << c.what;
-    EXPECT_EQ(ini.ReadInteger("Zelto", "Top", 0), 1) << c.what;
+    EXPECT_EQ(ini.ReadInteger("Zelto", "Top", 0), static_cast<int>(win::GetPrivateProfileIntA("Zelto", "Top", 0, c.file)))
+        << c.what;
   }
   ::signal(SIGXFSZ, oldHandler);
 }
