@@ -2,12 +2,14 @@
 // write, and onto a file system that is full. Each writer is a child process forked from the
 // test; every wait on a child is bounded, and a child that overstays is killed.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -117,16 +119,19 @@ TEST_F(ProfileWritersTest, TwoProcessesWritingDifferentSectionsLoseNothing) {
 }
 
 // A writer saves 200 keys over and over, each save one generation, and is killed with SIGKILL
-// at a random moment. The file is always one whole generation, never older than the one seen
-// before, and the temporary file a killed writer left is gone after the next write.
+// at a random moment after its first save. The file is always one whole generation, never older
+// than the one seen before, and the temporary file a killed writer left is gone after the next
+// write.
 TEST_F(ProfileWritersTest, WriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   constexpr int kKills = 20;
   constexpr int kKeys = 200;
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delayUs(0, 15000);
+  std::uniform_int_distribution<int> delayUs(0, 20000);
   int lastGeneration = -1;
   for (int attempt = 0; attempt < kKills; ++attempt) {
+    int saved[2];
+    ASSERT_EQ(::pipe(saved), 0);
     const pid_t child = Spawn([&] {
       const auto stop = std::chrono::steady_clock::now() + 10s;
       for (int round = 0; round < 10000 && std::chrono::steady_clock::now() < stop; ++round) {
@@ -135,18 +140,25 @@ TEST_F(ProfileWritersTest, WriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
         for (int k = 0; k < kKeys; ++k) ini.WriteInteger("Analog Inputs", "Slider" + std::to_string(k), generation);
         ini.WriteInteger("Analog Inputs", "Generation", generation);
         ini.UpdateFile();
+        if (round == 0 && ::write(saved[1], "s", 1) != 1) return 2;
       }
       return 0;
     });
     ASSERT_GT(child, 0);
+    ::close(saved[1]);
+    // The kill falls at a random point of the saves after the first.
+    pollfd wait{saved[0], POLLIN, 0};
+    char first;
+    const bool firstSaved = ::poll(&wait, 1, 10000) == 1 && ::read(saved[0], &first, 1) == 1;
+    ::close(saved[0]);
     ::usleep(static_cast<useconds_t>(delayUs(random)));
     ::kill(child, SIGKILL);
-    EXPECT_EQ(Reap(child, 10s), 128 + SIGKILL);
+    const int status = Reap(child, 10s);
+    ASSERT_TRUE(firstSaved) << "the writer ended with " << status << " before its first save";
 
-    if (!fs::exists(File())) continue;  // killed before its first save
     win::TIniFile ini(kFile);
     const int generation = ini.ReadInteger("Analog Inputs", "Generation", -1);
-    EXPECT_GE(generation, lastGeneration) << "seed " << seed;
+    EXPECT_GE(generation, std::max(lastGeneration, attempt * 10000)) << "seed " << seed;
     EXPECT_EQ(ini.ReadSection("Analog Inputs").size(), kKeys + 1u) << "seed " << seed;
     for (int k = 0; k < kKeys; ++k) {
       ASSERT_EQ(ini.ReadInteger("Analog Inputs", "Slider" + std::to_string(k), -1), generation)
@@ -154,7 +166,6 @@ TEST_F(ProfileWritersTest, WriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     }
     lastGeneration = generation;
   }
-  EXPECT_GE(lastGeneration, 0) << "no save finished before a kill";
   ASSERT_TRUE(win::WritePrivateProfileStringA("Zelto", "Top", "1", kFile));
   EXPECT_EQ(Strays(), 0);
 }
