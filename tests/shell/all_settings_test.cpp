@@ -224,14 +224,17 @@ TEST_F(AllSettingsTest, TheControlWindowsBoxesFollowItsNamedSection) {
                {"chkAnalogOutputs=0\nchkStayOnTop=0\n", false, false},
                {"chkAnalogOutputs=1\n", true, false}};
   for (const auto& c : cases) {
-    win::TIniFile file(settings::kSettingsFileName);
-    file.EraseSection("Zelto Studio");
-    std::string text = c.section;
-    for (std::size_t start = 0; start < text.size();) {
-      const std::size_t end = text.find('\n', start);
-      const std::string line = text.substr(start, end - start);
-      file.WriteString("Zelto Studio", line.substr(0, line.find('=')), line.substr(line.find('=') + 1));
-      start = end + 1;
+    {
+      win::TIniFile file(settings::kSettingsFileName);
+      file.EraseSection("Zelto Studio");
+      const std::string text = c.section;
+      for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        file.WriteString("Zelto Studio", line.substr(0, line.find('=')), line.substr(line.find('=') + 1));
+        start = end + 1;
+      }
+      file.UpdateFile();  // the section is on disk before the control window reads it
     }
     MixControlWnd->LoadAllSettings("Studio");
     EXPECT_EQ(MixControlWnd->chkAnalogOutputs->Checked(), c.outputsOpen) << c.section;
