@@ -11,11 +11,18 @@ function(zelto_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# A folder meant to hold a library's or a test binary's sources that holds none is a mistake
+# (a moved or mistyped folder); it is said aloud at configure time instead of passing unseen.
+function(zelto_warn_empty what dirs)
+  message(WARNING "${what}: no sources in ${dirs} (${CMAKE_CURRENT_SOURCE_DIR})")
+endfunction()
+
 # zelto_test(NAME dir... LIBS lib...): one GoogleTest binary from the given folders.
 function(zelto_test name)
   cmake_parse_arguments(T "" "" "DIRS;LIBS" ${ARGN})
   zelto_sources(srcs ${T_DIRS})
   if(NOT srcs)
+    zelto_warn_empty("test binary ${name} is not built" "${T_DIRS}")
     return()
   endif()
   add_executable(${name} ${srcs})
