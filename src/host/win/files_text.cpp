@@ -153,6 +153,9 @@ std::string Utf8ToCp1252(std::string_view text) {
 namespace detail {
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
+  // The two letters of every case pair take the same number of bytes in UTF-8, so names of
+  // different lengths never match.
+  if (a.size() != b.size()) return false;
   std::size_t i = 0;
   // Plain ASCII is by far the common case; leave it without decoding.
   for (; i < a.size() && i < b.size(); ++i) {
@@ -164,6 +167,8 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   if (i == a.size() || i == b.size()) return a.size() == b.size();
   return FoldedCodePoints(a.substr(i)) == FoldedCodePoints(b.substr(i));
 }
+
+std::u32string FoldedName(std::string_view name) { return FoldedCodePoints(name); }
 
 bool LessNoCase(std::string_view a, std::string_view b) {
   std::u32string fa = FoldedCodePoints(a), fb = FoldedCodePoints(b);

@@ -9,6 +9,10 @@ namespace win {
 namespace {
 
 using host::detail::EqualNoCase;
+using host::detail::FoldedName;
+
+// Below this many lines a scan is cheaper than building the key table.
+constexpr std::size_t kIndexedSectionLines = 32;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -83,14 +87,30 @@ ProfileDocument::Section* ProfileDocument::FindSection(std::string_view name) {
   return const_cast<Section*>(std::as_const(*this).FindSection(name));
 }
 
+const ProfileDocument::Line* ProfileDocument::FindKey(const Section& section, std::string_view key) {
+  if (section.lines.size() < kIndexedSectionLines) {
+    for (const Line& line : section.lines) {
+      if (line.isKey && EqualNoCase(line.key, key)) return &line;
+    }
+    return nullptr;
+  }
+  if (!section.indexed) {
+    section.keyIndex.clear();
+    for (std::size_t i = 0; i < section.lines.size(); ++i) {
+      // The first line of a name wins: later duplicates stay invisible, as to a scan.
+      if (section.lines[i].isKey) section.keyIndex.try_emplace(FoldedName(section.lines[i].key), i);
+    }
+    section.indexed = true;
+  }
+  auto hit = section.keyIndex.find(FoldedName(key));
+  return hit == section.keyIndex.end() ? nullptr : &section.lines[hit->second];
+}
+
 const std::string* ProfileDocument::Value(std::string_view section, std::string_view key) const {
   const Section* found = FindSection(section);
   if (!found) return nullptr;
-  key = Trim(key);
-  for (const Line& line : found->lines) {
-    if (line.isKey && EqualNoCase(line.key, key)) return &line.value;
-  }
-  return nullptr;
+  const Line* line = FindKey(*found, Trim(key));
+  return line ? &line->value : nullptr;
 }
 
 std::vector<std::string> ProfileDocument::SectionNames() const {
@@ -128,20 +148,19 @@ bool ProfileDocument::SetValue(std::string_view section, std::string_view key, s
     sections_.push_back({std::string(section), "[" + std::string(section) + "]", {std::move(written)}});
     return true;
   }
-  for (Line& line : found->lines) {
-    if (line.isKey && EqualNoCase(line.key, key)) {
-      if (line.value == value) return false;
-      // The key keeps the spelling it has in the file.
-      line.value = value;
-      line.text = line.key + "=" + line.value;
-      return true;
-    }
+  if (Line* line = const_cast<Line*>(FindKey(*found, key))) {
+    if (line->value == value) return false;
+    // The key keeps the spelling it has in the file.
+    line->value = value;
+    line->text = line->key + "=" + line->value;
+    return true;
   }
   // A new key follows the section's last non-blank line, ahead of the blank lines that part it
   // from the next section.
   auto end = found->lines.end();
   while (end != found->lines.begin() && Trim(std::prev(end)->text).empty()) --end;
   found->lines.insert(end, std::move(written));
+  found->indexed = false;
   return true;
 }
 
@@ -152,6 +171,7 @@ bool ProfileDocument::DeleteKey(std::string_view section, std::string_view key) 
   for (Section& s : sections_) {
     if (!EqualNoCase(s.name, section)) continue;
     removed += std::erase_if(s.lines, [&](const Line& line) { return line.isKey && EqualNoCase(line.key, key); });
+    s.indexed = false;
   }
   return removed > 0;
 }

@@ -6,8 +6,10 @@
 //
 // Duplicates, as the original platform treats them: only the first section of a name is looked
 // into, and within it the first key of a name; later ones are kept but invisible to reads.
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace win {
@@ -42,10 +44,17 @@ class ProfileDocument {
     std::string name;
     std::string header;
     std::vector<Line> lines;
+    // Folded key name -> index of the first line of that key. A window's load reads some hundred
+    // keys of one section; the table spares it a scan of the section per key. Built at the first
+    // lookup in a long section, dropped whenever lines are inserted or removed.
+    mutable std::unordered_map<std::u32string, std::size_t> keyIndex;
+    mutable bool indexed = false;
   };
 
   const Section* FindSection(std::string_view name) const;
   Section* FindSection(std::string_view name);
+  // The first line of the key in the section, or null. The key is trimmed already.
+  static const Line* FindKey(const Section& section, std::string_view key);
 
   std::vector<Line> preamble_;  // lines before the first section
   std::vector<Section> sections_;

@@ -95,6 +95,34 @@ TEST_F(ProfileTest, MessyFilesReadWithTheFirstMatchWinning) {
   EXPECT_EQ(ini.ReadString("Analog Inputs", "Long", "").size(), 2047u);
 }
 
+// A window's section holds hundreds of keys, which reads look up through a table: the table must
+// answer as a scan of the lines would, also after keys come and go within one session.
+TEST_F(ProfileTest, LongSectionsReadAsShortOnesAlsoAfterChanges) {
+  std::string text = "[Window]\r\n";
+  for (int i = 0; i < 100; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  text += "key7=duplicate\r\n\xC4rger=umlaut\r\n";  // the file holds Windows-1252
+  Put(text);
+  win::TIniFile ini("test.ini");
+  ini.WriteString("Window", "Added", "new");
+  ini.WriteString("Window", "KEY5", "changed");
+  ini.DeleteKey("Window", "key9");
+  struct Case {
+    const char* key;
+    std::string value;
+  } cases[] = {
+      {"KEY99", "99"},
+      {"key7", "7"},                // the first of two keys
+      {"\xC3\xA4RGER", "umlaut"},  // folded as Windows folds its letters
+      {"Added", "new"},             // written in this session
+      {"Key5", "changed"},
+      {"Key9", "<default>"},        // erased in this session
+      {"Key100", "<default>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ini.ReadString("Window", c.key, "<default>"), c.value) << c.key;
+  ini.UpdateFile();
+  for (const Case& c : cases) EXPECT_EQ(Get("Window", c.key), c.value) << c.key;
+}
+
 // A file written or edited elsewhere reads as the original platform reads it.
 TEST_F(ProfileTest, FilesWrittenElsewhereReadAsThePlatformReadsThem) {
   Put("[  Spaced Name ]\r\n"
