@@ -1,6 +1,7 @@
 #pragma once
 // The one place where the mixer windows meet the named-settings dialog: creates it with the
 // window as owner, sets its description, lets the user choose and destroys it again.
+#include <functional>
 #include <string>
 
 #include "host/forms/form.h"
@@ -9,5 +10,10 @@ namespace mixer {
 
 // The chosen name, empty when the user cancelled or left it empty.
 std::string ChooseNamedSetting(forms::TCustomForm* window, const std::string& description);
+
+// The same, and `use` runs with the chosen name before the dialog goes: the dialog is destroyed
+// when the whole command is done (also when `use` raises). Without a name `use` does not run.
+void UseNamedSetting(forms::TCustomForm* window, const std::string& description,
+                     const std::function<void(const std::string&)>& use);
 
 }  // namespace mixer

@@ -86,10 +86,9 @@ void TMixControlWnd::WMSysCommand(forms::TMessage& message) {
   // the windows' design state, and a load could not reach a card.
   if (!card::CardsPresent || allSettingsRunning_) return;
   const bool load = command == CMD_LOAD_SETTINGS;
-  const std::string name = mixer::ChooseNamedSetting(
-      this, load ? "Alle Mixer Einstellungen laden aus ..." : "Alle Mixer Einstellungen speichern als ...");
-  if (name.empty()) return;
-  AllSettings(name, load);
+  mixer::UseNamedSetting(
+      this, load ? "Alle Mixer Einstellungen laden aus ..." : "Alle Mixer Einstellungen speichern als ...",
+      [&](const std::string& name) { AllSettings(name, load); });
 }
 
 void TMixControlWnd::LoadAllSettings(const std::string& name) { AllSettings(name, true); }

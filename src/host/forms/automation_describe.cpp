@@ -1,5 +1,6 @@
 // What the automation channel tells about windows and controls, and how requests name them.
 #include <QJsonValue>
+#include <QWidget>
 
 #include "host/forms/automation_internal.h"
 #include "host/forms/describe.h"
@@ -83,6 +84,9 @@ std::string Shown(const QJsonValue& v) {
   return "?";
 }
 
+// Above every window that is not topmost itself, by its style or by SetWindowPos(HWND_TOPMOST).
+bool Topmost(TCustomForm* form) { return (form->Peer()->windowFlags() & Qt::WindowStaysOnTopHint) != 0; }
+
 }  // namespace
 
 QJsonObject DescribeForm(TCustomForm* form) {
@@ -93,6 +97,7 @@ QJsonObject DescribeForm(TCustomForm* form) {
           {"visible", form->Visible()},
           {"modal", form->Modal()},
           {"active", form->Active()},
+          {"topmost", Topmost(form)},
           {"windowState", WindowStateName(form->WindowState())},
           {"bounds", Bounds(form->Left(), form->Top(), form->Width(), form->Height())},
           {"clientWidth", form->ClientWidth()},

@@ -9,6 +9,7 @@
 //   {"op":"drag","window":W,"control":C,"dx":0,"dy":N[,"x":X,"y":Y]}  press, move, release
 //   {"op":"key","window":W[,"control":C],"key":K[,"shift":["Shift","Ctrl","Alt"]]}
 //   {"op":"close","window":W}                         the title bar's close button
+//   {"op":"move","window":W,"left":X,"top":Y}         the title bar dragged: the window moves there
 //   {"op":"sysmenu","window":W}                       the system menu's entries
 //   {"op":"syscommand","window":W,"id":N}             chooses a system menu entry
 //   {"op":"tray"[,"event":E][,"window":W,"id":N]}     lists the icons and where they show, or
@@ -215,6 +216,17 @@ QJsonObject Close(const QJsonObject& request) {
   return Ok();
 }
 
+// As a user drags the title bar: the window keeps its size and the form learns its new place.
+QJsonObject Move(const QJsonObject& request) {
+  TCustomForm* form = FindWindowOf(request);
+  if (!request.value("left").isDouble() || !request.value("top").isDouble()) throw RequestError("left and top must be numbers");
+  const int left = IntOf(request, "left", 0);
+  const int top = IntOf(request, "top", 0);
+  RequireInput(form);
+  win::host::Guarded([&] { form->SetBounds(left, top, form->Width(), form->Height()); });
+  return Ok();
+}
+
 QJsonObject SysMenu(const QJsonObject& request) {
   TCustomForm* form = FindWindowOf(request);
   QJsonArray entries;
@@ -327,7 +339,7 @@ QJsonObject Screenshot(const QJsonObject& request) {
 const std::map<QString, Op>& Operations() {
   static const std::map<QString, Op> ops = {
       {"windows", Windows}, {"controls", Controls},     {"click", Click},   {"set", Set},
-      {"drag", Drag},       {"key", Key},               {"close", Close},   {"sysmenu", SysMenu},
+      {"drag", Drag},       {"key", Key},               {"close", Close},   {"move", Move},    {"sysmenu", SysMenu},
       {"syscommand", SysCommand}, {"tray", Tray},       {"answer", Answer}, {"activate", Activate},
       {"screenshot", Screenshot}};
   return ops;

@@ -19,6 +19,7 @@
 #include "host/forms/automation.h"
 #include "host/forms/describe.h"
 #include "host/win/gui/notifyicon.h"
+#include "host/win/gui/sysmenu.h"
 
 namespace {
 
@@ -314,6 +315,28 @@ TEST_F(AutomationTest, SystemMenuCloseAndActivation) {
   EXPECT_TRUE(Ask({{"op", "close"}, {"window", "frmTest"}}).value("ok").toBool());
   EXPECT_TRUE(closed);
   EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(AutomationTest, MoveKeepsTheSizeAndTopmostFollowsSetWindowPos) {
+  auto bounds = [&] {
+    return Ask({{"op", "windows"}}).value("windows").toArray().at(0).toObject().value("bounds").toObject();
+  };
+  const QJsonObject before = bounds();
+  EXPECT_TRUE(Ask({{"op", "move"}, {"window", "frmTest"}, {"left", 300}, {"top", 120}}).value("ok").toBool());
+  EXPECT_EQ(form->Left(), 300);
+  EXPECT_EQ(form->Top(), 120);
+  EXPECT_EQ(bounds().value("width"), before.value("width"));
+  EXPECT_EQ(bounds().value("height"), before.value("height"));
+  EXPECT_EQ(Ask({{"op", "move"}, {"window", "frmTest"}, {"left", 1}}).value("error").toString(),
+            "left and top must be numbers");
+
+  auto topmost = [&] { return Ask({{"op", "windows"}}).value("windows").toArray().at(0).toObject().value("topmost"); };
+  EXPECT_EQ(topmost(), QJsonValue(false));
+  constexpr win::UINT kKeepPlace = win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOACTIVATE;
+  win::SetWindowPos(form->Handle(), win::HWND_TOPMOST, 0, 0, 0, 0, kKeepPlace);
+  EXPECT_EQ(topmost(), QJsonValue(true));
+  win::SetWindowPos(form->Handle(), win::HWND_NOTOPMOST, 0, 0, 0, 0, kKeepPlace);
+  EXPECT_EQ(topmost(), QJsonValue(false));
 }
 
 TEST_F(AutomationTest, TrayListsIconsAndDeliversAGesture) {
