@@ -9,7 +9,8 @@
 //   {"op":"drag","window":W,"control":C,"dx":0,"dy":N[,"x":X,"y":Y]}  press, move, release
 //   {"op":"key","window":W[,"control":C],"key":K[,"shift":["Shift","Ctrl","Alt"]]}
 //   {"op":"close","window":W}                         the title bar's close button
-//   {"op":"move","window":W,"left":X,"top":Y}         the title bar dragged: the window moves there
+//   {"op":"move","window":W,"left":X,"top":Y[,"width":W,"height":H]}  the title bar (and border)
+//                                                     dragged: the window moves (and is sized)
 //   {"op":"sysmenu","window":W}                       the system menu's entries
 //   {"op":"syscommand","window":W,"id":N}             chooses a system menu entry
 //   {"op":"tray"[,"event":E][,"window":W,"id":N]}     lists the icons and where they show, or
@@ -216,14 +217,18 @@ QJsonObject Close(const QJsonObject& request) {
   return Ok();
 }
 
-// As a user drags the title bar: the window keeps its size and the form learns its new place.
+// As a user drags the title bar (and, with width or height, the border): the form learns its new
+// place and size, the size within the window's limits as every size change is.
 QJsonObject Move(const QJsonObject& request) {
   TCustomForm* form = FindWindowOf(request);
   if (!request.value("left").isDouble() || !request.value("top").isDouble()) throw RequestError("left and top must be numbers");
   const int left = IntOf(request, "left", 0);
   const int top = IntOf(request, "top", 0);
+  const int width = IntOf(request, "width", form->Width());
+  const int height = IntOf(request, "height", form->Height());
+  if (width <= 0 || height <= 0) throw RequestError("width and height must be positive");
   RequireInput(form);
-  win::host::Guarded([&] { form->SetBounds(left, top, form->Width(), form->Height()); });
+  win::host::Guarded([&] { form->SetBounds(left, top, width, height); });
   return Ok();
 }
 

@@ -317,7 +317,7 @@ TEST_F(AutomationTest, SystemMenuCloseAndActivation) {
   EXPECT_FALSE(form->Visible());
 }
 
-TEST_F(AutomationTest, MoveKeepsTheSizeAndTopmostFollowsSetWindowPos) {
+TEST_F(AutomationTest, MoveKeepsOrSetsTheSizeAndTopmostFollowsSetWindowPos) {
   auto bounds = [&] {
     return Ask({{"op", "windows"}}).value("windows").toArray().at(0).toObject().value("bounds").toObject();
   };
@@ -329,6 +329,12 @@ TEST_F(AutomationTest, MoveKeepsTheSizeAndTopmostFollowsSetWindowPos) {
   EXPECT_EQ(bounds().value("height"), before.value("height"));
   EXPECT_EQ(Ask({{"op", "move"}, {"window", "frmTest"}, {"left", 1}}).value("error").toString(),
             "left and top must be numbers");
+  EXPECT_TRUE(Ask({{"op", "move"}, {"window", "frmTest"}, {"left", 10}, {"top", 20}, {"width", 400}, {"height", 200}})
+                  .value("ok")
+                  .toBool());
+  EXPECT_EQ(form->Left(), 10);
+  EXPECT_EQ(form->Width(), 400);
+  EXPECT_EQ(form->Height(), 200);
 
   auto topmost = [&] { return Ask({{"op", "windows"}}).value("windows").toArray().at(0).toObject().value("topmost"); };
   EXPECT_EQ(topmost(), QJsonValue(false));
