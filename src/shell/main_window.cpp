@@ -5,6 +5,7 @@
 #include "card/card_tables.h"
 #include "card/config_bridge.h"
 #include "card/driver_contract.h"
+#include "host/forms/application.h"
 #include "shell/mix_control_wnd.h"
 #include "shell/program.h"
 
@@ -46,8 +47,14 @@ void TfrmMain::ReleaseCard() {
     std::memcpy(config, &removal, sizeof removal);
     card::CallDriverConfig(card::CFG_SETCONFIG, config, sizeof config);
   }
-  DestroyControlWindow();
+  // The control window, and with it every mixer window and its control handles, goes when the
+  // program's loop ends (RunMixerManager), that is as soon as this message is done when the loop
+  // delivered it. The removal may also come through a nested loop: a modal dialog's, or the
+  // pending messages handled between the windows of a load. Destroying the windows there would
+  // pull them from under the handlers that run them; so modal dialogs end as cancelled and every
+  // running handler returns first.
   QuitFlag = true;
+  forms::Application()->Terminate();
 }
 
 }  // namespace shell

@@ -92,8 +92,8 @@ int RunMixerManager() {
     while (LoopGoesOn()) application->HandleMessage();
     win::Shell_NotifyIconA(win::NIM_DELETE, &notifyIcon);
   }
-  // After a shutdown signal the control window still stands: closing it saves its state and
-  // releases every control handle.
+  // After a card's removal or a shutdown signal the control window still stands: closing it saves
+  // its state, closes every mixer window (each saving its own) and releases every control handle.
   DestroyControlWindow();
   win::DestroyIcon(mixer::MixerIcon);
   mixer::MixerIcon = 0;

@@ -4,6 +4,8 @@
 
 #include "card/card_tables.h"
 #include "card/driver_contract.h"
+#include "host/forms/application.h"
+#include "host/forms/host.h"
 #include "shell/mix_control_wnd.h"
 #include "shell/program.h"
 #include "shell_fixture.h"
@@ -31,6 +33,7 @@ class CardRemovalTest : public test::ShellTest {
     MixControlWnd = new TMixControlWnd(nullptr);
   }
   void TearDown() override {
+    forms::host::ClearTerminated();
     DestroyControlWindow();
     frmMain->Free();
     frmMain = nullptr;
@@ -43,12 +46,14 @@ class CardRemovalTest : public test::ShellTest {
   }
 };
 
-TEST_F(CardRemovalTest, QueryRemoveOfACardMarksTheRemovalClosesTheControlWindowAndEndsTheLoop) {
+TEST_F(CardRemovalTest, QueryRemoveOfACardMarksTheRemovalAndEndsTheLoopAndModalDialogs) {
   ASSERT_EQ(card::CardDevNode[0], kDevNode);
   MixControlWnd->Show();
   EXPECT_EQ(Broadcast(win::DBT_DEVICEQUERYREMOVE, win::DBT_DEVTYP_DEVNODE, kDevNode), win::TRUE);
   EXPECT_TRUE(QuitFlag);
-  EXPECT_EQ(MixControlWnd, nullptr);
+  EXPECT_TRUE(forms::Application()->Terminated());
+  // The control window goes when the loop has ended, not under the handlers still running.
+  EXPECT_NE(MixControlWnd, nullptr);
   // getconfig, then setconfig with the removal flag (-1) in the first word of what getconfig read.
   const auto commands = DriverLog();
   ASSERT_EQ(commands.size(), 2u);
@@ -60,7 +65,7 @@ TEST_F(CardRemovalTest, FailedGetconfigWritesNothingButStillEnds) {
   setenv("FAKE_DRIVER_MODE", "fail", 1);
   EXPECT_EQ(Broadcast(win::DBT_DEVICEQUERYREMOVE, win::DBT_DEVTYP_DEVNODE, kDevNode), win::TRUE);
   EXPECT_TRUE(QuitFlag);
-  EXPECT_EQ(MixControlWnd, nullptr);
+  EXPECT_TRUE(forms::Application()->Terminated());
   const auto commands = DriverLog();
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].substr(0, 9), "getconfig");
@@ -82,7 +87,7 @@ TEST_F(CardRemovalTest, OtherBroadcastsChangeNothingAndAreAnsweredTrue) {
   for (const IgnoredCase& c : cases) {
     EXPECT_EQ(Broadcast(c.event, c.type, c.devNode), win::TRUE) << c.name;
     EXPECT_FALSE(QuitFlag) << c.name;
-    EXPECT_NE(MixControlWnd, nullptr) << c.name;
+    EXPECT_FALSE(forms::Application()->Terminated()) << c.name;
   }
   EXPECT_TRUE(DriverLog().empty());
 }

@@ -318,5 +318,21 @@ TEST_F(WholeMixerEndToEnd, UnpluggingACardWithEveryWindowOpenSavesEveryWindowRel
   EXPECT_EQ(win::host::Heap16ReclaimDead(), 0);
 }
 
+TEST_F(WholeMixerEndToEnd, UnpluggingACardWhileTheAllSettingsDialogIsUpEndsTheProgramAsWell) {
+  SetBox("chkAnalogOutputs", true);
+  SetBox("chkDigitalInputs", true);
+  manager->Request({{"op", "syscommand"}, {"window", "MixControlWnd"}, {"id", kLoadAll}});
+  ASSERT_TRUE(WaitFor([&] { return Window("frmMixSettings").value("modal").toBool(); }));
+
+  EXPECT_EQ(RunProgram("vcard", {"unplug", "1"}), 0);
+  EXPECT_EQ(manager->WaitForExit(), 0);
+  for (const char* box : {"chkAnalogOutputs", "chkDigitalInputs"}) EXPECT_EQ(Key("Zelto", box), "1") << box;
+  EXPECT_TRUE(HasSection("Analog Outputs"));
+  EXPECT_TRUE(HasSection("Digital Input"));
+  const QJsonObject received = CardStatus().value("received").toObject();
+  EXPECT_EQ(received.value("close").toInt(), received.value("open").toInt());
+  EXPECT_EQ(win::host::Heap16ReclaimDead(), 0);
+}
+
 }  // namespace
 }  // namespace shell
