@@ -2,19 +2,20 @@
 // automation channel: all settings saved and loaded under one name from the control window (which
 // windows are open, the configuration dialog, and what the card holds), a closed window's named
 // state applied without opening it, erasing a name there, the always-on-top state while the
-// program is inactive, and the card's removal with every window open.
+// program is inactive, and the card's removal with every window open or with the all-settings
+// dialog up.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/win/heap16.h"
