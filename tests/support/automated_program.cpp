@@ -31,14 +31,24 @@ constexpr auto kPollStep = std::chrono::milliseconds(10);
 
 }  // namespace
 
-AutomatedProgram::AutomatedProgram(const std::string& name, const std::filesystem::path& hostRoot)
+AutomatedProgram::AutomatedProgram(const std::string& name, const std::filesystem::path& hostRoot,
+                                   const std::vector<std::string>& environment)
     : socketPath_(hostRoot / "automation.sock") {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "ZELTO_AUTOMATION=", 17) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) env.push_back(*e);
-  }
+  // The program's environment: the test's, but for what `environment` names anew, with the
+  // channel's socket and, unless told otherwise, the headless platform.
+  std::vector<std::string> env = environment;
+  auto given = [&](const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    for (const std::string& e : env) {
+      if (e.compare(0, name.size(), name) == 0) return true;
+    }
+    return false;
+  };
   env.push_back("ZELTO_AUTOMATION=" + socketPath_.string());
-  env.push_back("QT_QPA_PLATFORM=offscreen");
+  if (!given("QT_QPA_PLATFORM=")) env.push_back("QT_QPA_PLATFORM=offscreen");
+  for (char** e = environ; *e; ++e) {
+    if (!given(*e)) env.push_back(*e);
+  }
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -16,7 +17,10 @@ namespace zelto::test {
 class AutomatedProgram {
  public:
   // Starts build/bin/<program> headless, with its automation channel on a socket in the host folder.
-  AutomatedProgram(const std::string& program, const std::filesystem::path& hostRoot);
+  // `environment` ("NAME=value") sets variables anew for the program; a QT_QPA_PLATFORM there
+  // (with a DISPLAY) runs it on a display instead of headless.
+  AutomatedProgram(const std::string& program, const std::filesystem::path& hostRoot,
+                   const std::vector<std::string>& environment = {});
   // Stops the program if it still runs.
   ~AutomatedProgram();
   AutomatedProgram(const AutomatedProgram&) = delete;

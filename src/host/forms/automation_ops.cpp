@@ -13,7 +13,8 @@
 //                                                     dragged: the window moves (and is sized)
 //   {"op":"sysmenu","window":W}                       the system menu's entries
 //   {"op":"syscommand","window":W,"id":N}             chooses a system menu entry
-//   {"op":"tray"[,"event":E][,"window":W,"id":N]}     lists the icons and where they show, or
+//   {"op":"tray"[,"event":E][,"window":W,"id":N]}     lists the icons, where they show and the tip
+//                                                     shown at the moment, or
 //                                                     clicks one (E: click, dblclick, rclick,
 //                                                     rdblclick, mclick, move)
 //   {"op":"answer","button":"Yes"}                    answers the topmost message box
@@ -24,6 +25,7 @@
 #include <QWidget>
 #include <QJsonDocument>
 #include <QScreen>
+#include <QToolTip>
 #include <QJsonValue>
 
 #include <cctype>
@@ -274,7 +276,9 @@ QJsonObject Tray(const QJsonObject& request) {
     const char* area = "headless";
     if (win::host::CurrentNotifyArea() == win::host::NotifyArea::Tray) area = "tray";
     if (win::host::CurrentNotifyArea() == win::host::NotifyArea::Window) area = "window";
-    return {{"ok", true}, {"area", area}, {"icons", list}};
+    // The tip the desktop shows at the moment (over a tray icon the pointer rests on), if any.
+    const QString shownTip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    return {{"ok", true}, {"area", area}, {"icons", list}, {"shownTip", shownTip}};
   }
   static const std::map<QString, win::host::IconGesture> gestures = {
       {"click", win::host::IconGesture::Click},

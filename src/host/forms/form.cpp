@@ -219,7 +219,17 @@ void TCustomForm::SyncWindowGeometry() {
   QWidget* w = Peer();
   QRect want(Left() + f.border, Top() + f.border + f.caption, ClientWidth(), ClientHeight());
   host::FlagScope adjusting(adjustingPeer_);
-  if (Sizeable(borderStyle_)) {
+  if (Sizeable(borderStyle_) && windowState_ == wsNormal) {
+    // The window manager learns the tracking limits, so that a user's resize stops at them
+    // instead of being undone afterwards.
+    win::MINMAXINFO limits = AskSizeLimits();
+    const int frameWidth = 2 * f.border, frameHeight = 2 * f.border + f.caption;
+    const int minWidth = std::max<int>(0, limits.ptMinTrackSize.x - frameWidth);
+    const int minHeight = std::max<int>(0, limits.ptMinTrackSize.y - frameHeight);
+    w->setMinimumSize(minWidth, minHeight);
+    w->setMaximumSize(std::clamp<int>(limits.ptMaxTrackSize.x - frameWidth, minWidth, QWIDGETSIZE_MAX),
+                      std::clamp<int>(limits.ptMaxTrackSize.y - frameHeight, minHeight, QWIDGETSIZE_MAX));
+  } else if (Sizeable(borderStyle_)) {
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   } else {

@@ -85,6 +85,9 @@ TEST_F(FormTest, SizeLimitsClampChangesByCodeAndByTheUser) {
     EXPECT_EQ(f->Peer()->width(), c.expectWidth - 8) << c.what;
     EXPECT_EQ(f->Peer()->height(), c.expectHeight - 27) << c.what;
   }
+  // The window manager learns the limits (as client sizes), so that a user's drag stops at them.
+  EXPECT_EQ(f->Peer()->minimumSize(), QSize(174 - 8, 300 - 27));
+  EXPECT_EQ(f->Peer()->maximumSize(), QSize(330 - 8, 300 - 27));
   // Maximising takes the maximised size and position the form answers.
   f->SetWindowState(wsMaximized);
   EXPECT_EQ(f->BoundsRect(), Bounds(0, 0, 330, 300));
