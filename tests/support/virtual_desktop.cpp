@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -24,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kStartLimit = std::chrono::seconds(30);  // generous: a busy machine starts slowly
 constexpr auto kStopLimit = std::chrono::seconds(3);
 constexpr const char* kToolLimitSeconds = "10";
+// The desktop's programs end by themselves after this, should the test be killed before it stops them.
+constexpr const char* kDesktopLifetimeSeconds = "600";
 
 // Openbox with the mouse bindings the tests use (as installed: Alt and the right button drag a
 // window's size, the close button closes) and the maximise button next to the title: openbox keeps
@@ -73,6 +76,20 @@ std::vector<std::string> EnvironmentWith(const std::string& display) {
   return env;
 }
 
+// Whether the program is found on the PATH.
+bool Installed(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  for (size_t start = 0; start <= folders.size();) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = folders.substr(start, end - start);
+    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 // Waits for the child's end within the bound; true when it ended.
 bool Reap(pid_t pid, std::chrono::milliseconds bound) {
   const auto deadline = Clock::now() + bound;
@@ -86,6 +103,12 @@ bool Reap(pid_t pid, std::chrono::milliseconds bound) {
 }  // namespace
 
 VirtualDesktop::VirtualDesktop(const std::filesystem::path& folder, Tray tray) {
+  for (const char* tool : {"timeout", "xdotool", "xprop", "xwininfo"}) {
+    if (!Installed(tool)) {
+      problem_ = std::string(tool) + " is not installed (scripts/deps installs it)";
+      return;
+    }
+  }
   // Xvfb chooses a free display itself and writes its number to the pipe.
   int fds[2];
   if (pipe(fds) != 0) {
@@ -149,7 +172,10 @@ VirtualDesktop::~VirtualDesktop() {
 }
 
 pid_t VirtualDesktop::Start(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = args;
+  if (!Installed(args.front())) return -1;
+  // timeout passes on the stop signal to the program.
+  std::vector<std::string> argv = {"timeout", "--kill-after=5", kDesktopLifetimeSeconds};
+  argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = EnvironmentWith(display_);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
