@@ -32,3 +32,17 @@ function(zelto_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELTO_BIN=${CMAKE_BINARY_DIR}/bin" TIMEOUT 120)
 endfunction()
+
+# zelto_module(NAME dir LIBS lib...): a loadable module from a folder's sources, named as the host
+# loads drivers and DLLs (no "lib" prefix) and exporting its entry points only.
+function(zelto_module name dir)
+  cmake_parse_arguments(M "" "" "LIBS" ${ARGN})
+  zelto_sources(srcs ${dir})
+  if(NOT srcs)
+    zelto_warn_empty("module ${name} is not built" ${dir})
+    return()
+  endif()
+  add_library(${name} MODULE ${srcs})
+  target_link_libraries(${name} PRIVATE ${M_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden)
+endfunction()

@@ -10,7 +10,7 @@
 #include "card/driver_contract.h"
 #include "fuzz_support.h"
 #include "host/wave/manufacturers.h"
-#include "host/wave/recording_wave_driver.h"
+#include "support/recording_wave_driver.h"
 #include "host/wave/wave.h"
 #include "host/win/exceptions.h"
 

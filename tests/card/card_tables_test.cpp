@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/wave/manufacturers.h"
-#include "host/wave/recording_wave_driver.h"
+#include "support/recording_wave_driver.h"
 #include "host/wave/wave.h"
 #include "host/win/exceptions.h"
 #include "support/temp_host.h"

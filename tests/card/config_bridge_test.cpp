@@ -46,9 +46,8 @@ class BridgeWithRunnerTest : public zelto::test::HostTest {
     std::filesystem::create_directories(host.SystemDir());
     std::filesystem::copy_file(zelto::test::BinDir() / "fake_driver_config.so", host.SystemDir() / "Zelto.DRV",
                                std::filesystem::copy_options::overwrite_existing);
-    setenv("FAKE_DRIVER_MODE", mode, 1);
+    env.Set("FAKE_DRIVER_MODE", mode);
   }
-  void TearDown() override { unsetenv("FAKE_DRIVER_MODE"); }
 };
 
 TEST_F(BridgeWithRunnerTest, UntouchedRecordComesBackByteForByte) {

@@ -33,9 +33,9 @@ void ConfigDialogTest::SetUp() {
   std::filesystem::copy_file(zelto::test::BinDir() / "fake_driver_config.so", host.SystemDir() / "Zelto.DRV");
   driverRecordFile = host.Root() / "config.bin";
   logFile = host.Root() / "driver.log";
-  setenv("FAKE_DRIVER_MODE", "card", 1);
-  setenv("FAKE_DRIVER_CONFIG", driverRecordFile.c_str(), 1);
-  setenv("FAKE_DRIVER_LOG", logFile.c_str(), 1);
+  env.Set("FAKE_DRIVER_MODE", "card");
+  env.Set("FAKE_DRIVER_CONFIG", driverRecordFile.string());
+  env.Set("FAKE_DRIVER_LOG", logFile.string());
 
   for (std::size_t i = 0; i < record.bytes.size(); ++i) record.bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
   for (int card = 0; card < 4; ++card) {
@@ -68,10 +68,6 @@ void ConfigDialogTest::TearDown() {
   stepper->Free();
   controlWindow->Free();
   forms::Application()->ProcessMessages();
-  for (const char* name : {"FAKE_DRIVER_MODE", "FAKE_DRIVER_CONFIG", "FAKE_DRIVER_LOG", "FAKE_DRIVER_RECONFIGURABLE",
-                           "FAKE_DRIVER_REFUSE"}) {
-    unsetenv(name);
-  }
 }
 
 TdlgConfig* ConfigDialogTest::Open(int count, int index) { return new TdlgConfig(controlWindow, count, index, record); }
@@ -111,8 +107,8 @@ std::vector<std::string> ConfigDialogTest::CommandWords() const {
   return words;
 }
 
-void ConfigDialogTest::AnswerReconfigurable(int answer) const {
-  setenv("FAKE_DRIVER_RECONFIGURABLE", std::to_string(answer).c_str(), 1);
+void ConfigDialogTest::AnswerReconfigurable(int answer) {
+  env.Set("FAKE_DRIVER_RECONFIGURABLE", std::to_string(answer));
 }
 
 void ConfigDialogTest::UserSets(forms::TControl* control, const std::string& property, const std::string& value) {

@@ -57,7 +57,7 @@ class ConfigDialogTest : public zelto::test::HostTest {
   void SetDriverRecord(const TConfigRecord& driverRecord) const;
   std::vector<DriverCommand> Commands() const;
   std::vector<std::string> CommandWords() const;
-  void AnswerReconfigurable(int answer) const;
+  void AnswerReconfigurable(int answer);
   // What a user does: a click on a check box or radio button that changes it, a selection in a
   // list, a move of the bar.
   static void UserSets(forms::TControl* control, const std::string& property, const std::string& value);

@@ -298,7 +298,7 @@ TEST_F(ConfigDialog, ADriverThatCannotBeReconfiguredNowKeepsItsConfigurationAndT
     std::filesystem::remove(logFile);
     boxes.clear();
     AnswerReconfigurable(c.reconfigurable);
-    setenv("FAKE_DRIVER_REFUSE", c.refused, 1);
+    env.Set("FAKE_DRIVER_REFUSE", c.refused);
     const TConfigRecord before = record;
 
     TdlgConfig* dialog = Open(2, 1);

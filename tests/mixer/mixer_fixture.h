@@ -9,7 +9,7 @@
 #include "card/card_tables.h"
 #include "controls/controls_fixture.h"
 #include "host/wave/manufacturers.h"
-#include "host/wave/recording_wave_driver.h"
+#include "support/recording_wave_driver.h"
 #include "host/wave/wave.h"
 #include "mixer/mixer_messages.h"
 

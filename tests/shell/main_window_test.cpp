@@ -62,7 +62,7 @@ TEST_F(CardRemovalTest, QueryRemoveOfACardMarksTheRemovalAndEndsTheLoopAndModalD
 }
 
 TEST_F(CardRemovalTest, FailedGetconfigWritesNothingButStillEnds) {
-  setenv("FAKE_DRIVER_MODE", "fail", 1);
+  env.Set("FAKE_DRIVER_MODE", "fail");
   EXPECT_EQ(Broadcast(win::DBT_DEVICEQUERYREMOVE, win::DBT_DEVTYP_DEVNODE, kDevNode), win::TRUE);
   EXPECT_TRUE(QuitFlag);
   EXPECT_TRUE(forms::Application()->Terminated());

@@ -45,7 +45,7 @@ TEST_F(SettingsBoxTest, CheckingReadsTheConfigurationAndShowsTheFirstCardsDialog
 }
 
 TEST_F(SettingsBoxTest, AFailedReadOpensNothingAndLeavesTheBoxChecked) {
-  setenv("FAKE_DRIVER_MODE", "fail", 1);
+  env.Set("FAKE_DRIVER_MODE", "fail");
   MixControlWnd->chkSettings->SetChecked(true);
   EXPECT_EQ(dlgConfig, nullptr);
   EXPECT_TRUE(MixControlWnd->chkSettings->Checked());

@@ -11,8 +11,8 @@ void ShellTest::SetUp() {
   std::filesystem::create_directories(host.SystemDir());
   std::filesystem::copy_file(zelto::test::BinDir() / "fake_driver_config.so", host.SystemDir() / "Zelto.DRV");
   log = host.Root() / "driver.log";
-  setenv("FAKE_DRIVER_MODE", "fill", 1);
-  setenv("FAKE_DRIVER_LOG", log.c_str(), 1);
+  env.Set("FAKE_DRIVER_MODE", "fill");
+  env.Set("FAKE_DRIVER_LOG", log.string());
   win::host::SetMessageBoxHook([this](const win::host::MessageBoxInfo& box) -> std::optional<int> {
     boxes.push_back(box);
     return win::IDOK;
@@ -21,8 +21,6 @@ void ShellTest::SetUp() {
 
 void ShellTest::TearDown() {
   win::host::SetMessageBoxHook(nullptr);
-  unsetenv("FAKE_DRIVER_MODE");
-  unsetenv("FAKE_DRIVER_LOG");
 }
 
 void ShellTest::AddCard(int c) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/wave/recording_wave_driver.h"
+#include "support/recording_wave_driver.h"
 #include "host/win/gui/messagebox.h"
 #include "support/temp_host.h"
 

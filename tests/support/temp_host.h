@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
-#include <string>
+
+#include "support/scoped_env.h"
 
 namespace zelto::test {
 
@@ -22,14 +22,15 @@ class TempHost {
 
  private:
   std::filesystem::path root_;
-  std::optional<std::string> oldHost_;
-  std::optional<std::string> oldRuntime_;
+  ScopedEnv env_;
 };
 
-// A test fixture with its own host folder.
+// A test fixture with its own host folder, and the environment variables a test sets (env.Set),
+// restored after it.
 class HostTest : public ::testing::Test {
  protected:
   TempHost host;
+  ScopedEnv env;
 };
 
 // The folder with the built programs (rundll, vcard, zelto95, zeltoui, Zelto.DRV).

@@ -10,9 +10,9 @@ namespace win::host {
 
 enum class WaveDirection { In, Out };
 
-// One wave driver: a loaded module (module_wave_driver.h) or an in-process stand-in such as
-// RecordingWaveDriver. Message answers exactly what the module's widMessage (In) or wodMessage
-// (Out) would answer, with the arguments described in wave_driver_abi.h.
+// One wave driver: a loaded module (module_wave_driver.h) or an in-process stand-in such as the
+// tests' RecordingWaveDriver (tests/support). Message answers exactly what the module's widMessage
+// (In) or wodMessage (Out) would answer, with the arguments described in wave_driver_abi.h.
 class WaveDriver {
  public:
   virtual ~WaveDriver() = default;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host/wave/manufacturers.h"
-#include "host/wave/recording_wave_driver.h"
+#include "support/recording_wave_driver.h"
 #include "host/wave/wave.h"
 #include "host/win/heap16.h"
 #include "support/temp_host.h"

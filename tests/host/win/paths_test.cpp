@@ -73,17 +73,10 @@ TEST_F(PathsTest, LayoutIsCreatedOnDemandInTheCurrentHostFolder) {
 }
 
 TEST_F(PathsTest, DefaultHostFolderFollowsXdgDataHome) {
-  const char* old = std::getenv("XDG_DATA_HOME");
-  std::string saved = old ? old : "";
-  unsetenv("ZELTO_HOST");  // the fixture puts it back
-  setenv("XDG_DATA_HOME", (host.Root() / "data").c_str(), 1);
+  env.Unset("ZELTO_HOST");
+  env.Set("XDG_DATA_HOME", (host.Root() / "data").string());
   EXPECT_EQ(win::host::HostRoot(), host.Root() / "data" / "zelto-host");
   EXPECT_TRUE(fs::is_directory(host.Root() / "data" / "zelto-host" / "drive_c" / "WINDOWS" / "SYSTEM"));
-  if (old) {
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  } else {
-    unsetenv("XDG_DATA_HOME");
-  }
 }
 
 TEST_F(PathsTest, DirectoriesAreCopiedWhenTheBufferHoldsThem) {
@@ -109,7 +102,7 @@ TEST_F(PathsTest, HostPathsInsideDriveCMapBack) {
 TEST_F(PathsTest, SocketsMoveToAPrivateFolderWhenRunIsTooDeep) {
   EXPECT_EQ(win::host::SocketDir(), host.Root() / "run");
   fs::path deep = host.Root() / std::string(60, 'd') / std::string(60, 'e');
-  setenv("ZELTO_HOST", deep.c_str(), 1);
+  env.Set("ZELTO_HOST", deep.string());
   fs::path sockets = win::host::SocketDir();
   EXPECT_EQ(sockets.parent_path(), host.Root() / "xdg-runtime");
   EXPECT_LT(sockets.native().size() + 40, 108u);

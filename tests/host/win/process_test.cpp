@@ -44,11 +44,9 @@ std::string ReadFile(const fs::path& path) {
 class ProcessTest : public zelto::test::HostTest {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("ZELTO_BIN");
-    if (old) oldBin_ = old;
     bin_ = host.Root() / "bin";
     fs::create_directories(bin_);
-    setenv("ZELTO_BIN", bin_.c_str(), 1);
+    env.Set("ZELTO_BIN", bin_.string());
     fs::create_directories(host.SystemDir());
     WriteProgram(bin_ / "rundll", kRecorder);
     WriteProgram(bin_ / "recorder", kRecorder);
@@ -57,13 +55,6 @@ class ProcessTest : public zelto::test::HostTest {
     WriteProgram(host.SystemDir() / "exit7.exe", "#!/bin/sh\nexit 7\n");
     WriteProgram(host.SystemDir() / "sleeper.exe", "#!/bin/sh\nexec sleep 60\n");
     WriteProgram(host.WindowsDir() / "readme.txt", "just text\n", fs::perms::owner_read | fs::perms::owner_write);
-  }
-  void TearDown() override {
-    if (oldBin_.empty()) {
-      unsetenv("ZELTO_BIN");
-    } else {
-      setenv("ZELTO_BIN", oldBin_.c_str(), 1);
-    }
   }
 
   // Runs a program to its end and answers what it recorded (folder, arguments, pid).
@@ -84,7 +75,6 @@ class ProcessTest : public zelto::test::HostTest {
   }
 
   fs::path bin_;
-  std::string oldBin_;
 };
 
 TEST_F(ProcessTest, FindsProgramsAndPassesTheirArguments) {

@@ -1,4 +1,4 @@
-#include "host/wave/recording_wave_driver.h"
+#include "support/recording_wave_driver.h"
 
 #include <algorithm>
 #include <cstring>
