@@ -8,6 +8,7 @@
 #include "host/win/exceptions.h"
 #include "host/win/files.h"
 #include "host/win/gui/messagebox.h"
+#include "host/win/names.h"
 #include "host/win/paths.h"
 #include "host/win/profile.h"
 #include "host/win/registry.h"
@@ -33,15 +34,8 @@ constexpr const char* kWindowsDirectoryFiles[] = {"Zeltomix.ini"};
 // Files of every kind but folders: read-only, hidden, system and archive.
 constexpr win::DWORD kInfSearchAttributes = 39;
 
-bool EqualNoCase(char a, char b) {
-  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-}
-bool ContainsNoCase(std::string_view text, std::string_view word) {
-  return std::search(text.begin(), text.end(), word.begin(), word.end(), EqualNoCase) != text.end();
-}
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), EqualNoCase);
-}
+using win::host::ContainsNoCase;
+using win::host::StartsWithNoCase;
 
 // A wave media resource's "SoftwareKey" names the key to delete with it. Only a device's own
 // software key (a device class and an instance below the class branch) is taken: a damaged or

@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/win/names.h"
+
 namespace forms {
 namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 bool IsValidIdent(const std::string& s) {
   if (s.empty()) return false;
@@ -71,7 +67,7 @@ int TComponent::ComponentIndex() const {
 TComponent* TComponent::FindComponent(const std::string& name) const {
   if (name.empty()) return nullptr;
   for (TComponent* c : components_) {
-    if (SameText(c->name_, name)) return c;
+    if (win::host::EqualNoCase(c->name_, name)) return c;
   }
   return nullptr;
 }

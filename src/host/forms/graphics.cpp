@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "host/win/names.h"
+
 namespace forms {
 namespace {
 
@@ -41,11 +43,7 @@ constexpr TColor kSystemColors[] = {
     RGB(255, 255, 225),  // tooltip background
 };
 
-bool SameText(const std::string& a, const char* b) {
-  std::string lower;
-  for (char c : a) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower == b;
-}
+using win::host::EqualNoCase;
 
 // The "Symbol" font's single-byte characters that have their own Unicode character.
 char32_t SymbolToUnicode(unsigned char c) {
@@ -203,19 +201,19 @@ constexpr int kMsSansSerifStretch = 94;  // percent
 QFont ToQFont(const TFont& font) {
   QFont f;
   const std::string& name = font.Name();
-  if (SameText(name, "ms sans serif") || name.empty()) {
+  if (EqualNoCase(name, "ms sans serif") || name.empty()) {
     // MS Sans Serif is a bitmap face, narrower than Arial: its letters A-Z a-z average 6 pixels at
     // 8 points (the dialog base unit of every dialog set in it), Liberation Sans's 6.4. Condensed
     // to the same average, texts laid out for it fit their controls as they did.
     f.setFamily("Liberation Sans");
     f.setStretch(kMsSansSerifStretch);
-  } else if (SameText(name, "arial") || SameText(name, "helvetica") || SameText(name, "symbol")) {
+  } else if (EqualNoCase(name, "arial") || EqualNoCase(name, "helvetica") || EqualNoCase(name, "symbol")) {
     // Metric-compatible with Arial; the Symbol font's characters are mapped to Unicode and drawn
     // from the same face (DisplayText).
     f.setFamily("Liberation Sans");
-  } else if (SameText(name, "courier new") || SameText(name, "courier")) {
+  } else if (EqualNoCase(name, "courier new") || EqualNoCase(name, "courier")) {
     f.setFamily("Liberation Mono");
-  } else if (SameText(name, "times new roman")) {
+  } else if (EqualNoCase(name, "times new roman")) {
     f.setFamily("Liberation Serif");
   } else {
     f.setFamily(QString::fromStdString(name));
@@ -229,7 +227,7 @@ QFont ToQFont(const TFont& font) {
 }
 
 QString DisplayText(const TFont& font, const std::string& text) {
-  if (!SameText(font.Name(), "symbol")) return QString::fromStdString(text);
+  if (!EqualNoCase(font.Name(), "symbol")) return QString::fromStdString(text);
   QString out;
   for (unsigned char c : text) {
     char32_t u = SymbolToUnicode(c);

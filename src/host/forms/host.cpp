@@ -10,17 +10,10 @@
 #include <cctype>
 
 #include "host/forms/peer.h"
+#include "host/win/names.h"
 
 namespace forms::host {
 namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 Qt::MouseButton QtButton(TMouseButton b) {
   switch (b) {
@@ -50,7 +43,7 @@ Qt::MouseButtons QtButtons(TShiftState s) {
 
 TCustomForm* FindForm(const std::string& name) {
   for (TCustomForm* f : TopLevelForms()) {
-    if (SameText(f->Name(), name)) return f;
+    if (win::host::EqualNoCase(f->Name(), name)) return f;
   }
   return nullptr;
 }

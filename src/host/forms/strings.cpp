@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/win/names.h"
+
 namespace forms {
 
 std::string ListIndexErrorText(int index) {
   return "Listenindex \xC3\xBC" "berschreitet das Maximum (" + std::to_string(index) + ")";
 }
 
-int CompareText(const std::string& a, const std::string& b) {
-  return QString::compare(QString::fromStdString(a), QString::fromStdString(b), Qt::CaseInsensitive);
-}
+int CompareText(const std::string& a, const std::string& b) { return win::host::CompareNoCase(a, b); }
 
 bool IsAccel(WORD key, const std::string& caption) {
   for (size_t i = 0; i + 1 < caption.size(); ++i) {

@@ -11,6 +11,7 @@
 
 #include "host/wave/module_wave_driver.h"
 #include "host/wave/wave_driver.h"
+#include "host/win/names.h"
 #include "host/win/paths.h"
 #include "host/win/profile.h"
 
@@ -42,14 +43,11 @@ Services& State() {
 
 // "wave" is 0, "wave1" 1, ...; anything else (midi, aux, ...) is not a wave driver.
 std::optional<int> WaveKeyOrder(const std::string& key) {
-  if (key.size() < 4) return std::nullopt;
-  std::string lower(key);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (lower.compare(0, 4, "wave") != 0) return std::nullopt;
-  if (lower.size() == 4) return 0;
+  if (!StartsWithNoCase(key, "wave")) return std::nullopt;
+  if (key.size() == 4) return 0;
   auto digit = [](unsigned char c) { return std::isdigit(c) != 0; };
-  if (lower.size() > 6 || !std::all_of(lower.begin() + 4, lower.end(), digit)) return std::nullopt;
-  return std::stoi(lower.substr(4));
+  if (key.size() > 6 || !std::all_of(key.begin() + 4, key.end(), digit)) return std::nullopt;
+  return std::stoi(key.substr(4));
 }
 
 std::vector<std::shared_ptr<WaveDriver>> LoadInstalledDrivers() {

@@ -10,6 +10,7 @@
 
 #include "host/win/files.h"
 #include "host/win/files_internal.h"
+#include "host/win/names.h"
 #include "host/win/paths.h"
 
 namespace fs = std::filesystem;
@@ -50,7 +51,7 @@ std::vector<TSearchRec> Snapshot(const fs::path& folder, std::string_view namePa
   }
   ::closedir(dir);
   std::sort(hits.begin(), hits.end(),
-            [](const TSearchRec& a, const TSearchRec& b) { return host::detail::LessNoCase(a.Name, b.Name); });
+            [](const TSearchRec& a, const TSearchRec& b) { return host::LessNoCase(a.Name, b.Name); });
   return hits;
 }
 

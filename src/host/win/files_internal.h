@@ -11,16 +11,11 @@ namespace win::host::detail {
 // The Windows error code for a POSIX errno value.
 DWORD ErrorFromErrno(int err);
 
-// Names compare without regard to case the way Windows compares them: ASCII letters and the
-// letters of Windows-1252 (umlauts, accented letters) fold; anything else must match exactly.
-bool EqualNoCase(std::string_view a, std::string_view b);
-// A name with its letters folded: two names are EqualNoCase exactly when their folded forms are
-// equal, so the folded form can key a lookup table.
+// A name with its letters folded (names.h): two names are EqualNoCase exactly when their folded
+// forms are equal, so the folded form can key a lookup table.
 std::u32string FoldedName(std::string_view name);
-// Orders names without regard to case, ties broken by their bytes.
-bool LessNoCase(std::string_view a, std::string_view b);
 
-// DOS wildcard match without regard to case: '*' any run, '?' one character; "*.*" matches
+// DOS wildcard match without regard to case (names.h): '*' any run, '?' one character; "*.*" matches
 // every name, with or without a dot.
 bool MatchWildcard(std::string_view pattern, std::string_view name);
 

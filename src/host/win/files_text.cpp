@@ -4,6 +4,7 @@
 
 #include "host/win/files.h"
 #include "host/win/files_internal.h"
+#include "host/win/names.h"
 
 namespace win::host {
 namespace {
@@ -150,8 +151,6 @@ std::string Utf8ToCp1252(std::string_view text) {
   return out;
 }
 
-namespace detail {
-
 bool EqualNoCase(std::string_view a, std::string_view b) {
   // The two letters of every case pair take the same number of bytes in UTF-8, so names of
   // different lengths never match.
@@ -168,13 +167,33 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return FoldedCodePoints(a.substr(i)) == FoldedCodePoints(b.substr(i));
 }
 
-std::u32string FoldedName(std::string_view name) { return FoldedCodePoints(name); }
+int CompareNoCase(std::string_view a, std::string_view b) {
+  return FoldedCodePoints(a).compare(FoldedCodePoints(b));
+}
 
 bool LessNoCase(std::string_view a, std::string_view b) {
-  std::u32string fa = FoldedCodePoints(a), fb = FoldedCodePoints(b);
-  if (fa != fb) return fa < fb;
-  return a < b;
+  const int order = CompareNoCase(a, b);
+  return order != 0 ? order < 0 : a < b;
 }
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && EqualNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view word) {
+  for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+    if (EqualNoCase(text.substr(at, word.size()), word)) return true;
+  }
+  return false;
+}
+
+namespace detail {
+
+std::u32string FoldedName(std::string_view name) { return FoldedCodePoints(name); }
 
 bool MatchWildcard(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*") return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/win/files_internal.h"
+#include "host/win/names.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +60,7 @@ std::optional<std::string> FindEntry(const fs::path& folder, const std::string& 
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view candidate = entry->d_name;
     if (candidate == "." || candidate == "..") continue;
-    if (host::detail::EqualNoCase(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
+    if (host::EqualNoCase(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
   }
   ::closedir(dir);
   return best;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/win/files.h"
+#include "host/win/names.h"
 #include "host/win/paths.h"
 #include "host/win/process_args.h"
 #include "host/win/process_child.h"
@@ -29,14 +30,8 @@ namespace fs = std::filesystem;
 
 constexpr HINSTANCE kStarted = 42;  // any value above 32 says "started"
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
-}
+using host::EndsWithNoCase;
+using host::EqualNoCase;
 
 bool IsRegularFile(const fs::path& path) {
   std::error_code ec;
@@ -57,7 +52,7 @@ std::optional<fs::path> FindHostProgram(std::string_view name) {
   if (IsRegularFile(dir / stem)) return dir / stem;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (EqualsNoCase(entry.path().filename().string(), stem) && IsRegularFile(entry.path())) return entry.path();
+    if (EqualNoCase(entry.path().filename().string(), stem) && IsRegularFile(entry.path())) return entry.path();
   }
   return std::nullopt;
 }
@@ -75,7 +70,7 @@ std::optional<Program> Resolve(std::string_view file, DWORD& error) {
     if (IsRegularFile(mapped)) return Program{mapped};
     return std::nullopt;
   }
-  if (EqualsNoCase(file, "rundll.exe") || EqualsNoCase(file, "rundll")) {
+  if (EqualNoCase(file, "rundll.exe") || EqualNoCase(file, "rundll")) {
     fs::path runner = host::BinDir() / "rundll";
     if (IsRegularFile(runner)) return Program{runner, true};
     return std::nullopt;
@@ -106,7 +101,7 @@ DWORD SpawnErrorCode(int error) {
 // Starts the program; answers a code above 32 and the watched child, or the error code.
 DWORD Start(const char* verb, const char* file, const char* parameters, const char* directory,
             std::shared_ptr<host::Child>& child) {
-  if (verb && *verb && !EqualsNoCase(verb, "open")) return static_cast<DWORD>(SE_ERR_NOASSOC);
+  if (verb && *verb && !EqualNoCase(verb, "open")) return static_cast<DWORD>(SE_ERR_NOASSOC);
   if (!file || !*file) return ERROR_FILE_NOT_FOUND;
   DWORD error = 0;
   std::optional<Program> program = Resolve(file, error);

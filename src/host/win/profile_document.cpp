@@ -4,11 +4,12 @@
 #include <utility>
 
 #include "host/win/files_internal.h"
+#include "host/win/names.h"
 
 namespace win {
 namespace {
 
-using host::detail::EqualNoCase;
+using host::EqualNoCase;
 using host::detail::FoldedName;
 
 // Below this many lines a scan is cheaper than building the key table.

@@ -10,12 +10,13 @@
 
 #include "host/win/files.h"
 #include "host/win/files_internal.h"
+#include "host/win/names.h"
 #include "host/win/registry.h"
 
 namespace win::reg {
 namespace {
 
-using host::detail::EqualNoCase;
+using host::EqualNoCase;
 
 constexpr std::string_view kSignature = "REGEDIT4";
 constexpr std::string_view kNotDeletable = "; zelto-host: not deletable";

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host/win/files.h"
+#include "host/win/names.h"
 #include "host/win/paths.h"
 #include "host/win/profile.h"
 
@@ -12,13 +13,6 @@ namespace vcard {
 namespace {
 
 constexpr const char* kModule = "VSound.DRV";
-
-bool SameName(std::string a, std::string b) {
-  for (auto* text : {&a, &b}) {
-    for (char& c : *text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return a == b;
-}
 
 }  // namespace
 
@@ -44,7 +38,7 @@ bool InstallForeignDriver(int devices, std::string* error) {
     const std::string key = n == 0 ? "wave" : "wave" + std::to_string(n);
     char value[260];
     win::GetPrivateProfileStringA("drivers", key.c_str(), "", value, sizeof value, "system.ini");
-    if (*value && !SameName(value, kModule)) continue;
+    if (*value && !win::host::EqualNoCase(value, kModule)) continue;
     if (!win::WritePrivateProfileStringA("drivers", key.c_str(), kModule, "system.ini") ||
         !win::WritePrivateProfileStringA("VSound", "Devices", std::to_string(devices).c_str(), "system.ini")) {
       *error = "cannot write system.ini";

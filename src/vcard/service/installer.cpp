@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "host/win/files.h"
+#include "host/win/names.h"
 #include "host/win/paths.h"
 #include "host/win/profile.h"
 #include "host/win/registry.h"
@@ -183,13 +184,6 @@ void InstallForeignKeys(win::TRegistry& reg) {
   WriteKey(reg, "CLSID\\" + clsid + "\\InprocServer32", {{"ThreadingModel", "Apartment"}});
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 // The wave services load the drivers named by the keys wave, wave1, ... wave9 of [drivers].
 // The card takes the key that names it already, else the first free one.
@@ -197,7 +191,7 @@ void AddWaveDriver(win::TIniFile& ini) {
   for (int n = 0; n <= 9; ++n) {
     const std::string key = n == 0 ? "wave" : "wave" + std::to_string(n);
     const std::string value = ini.ReadString("drivers", key, "");
-    if (EqualsNoCase(value, "Zelto.DRV")) return;
+    if (win::host::EqualNoCase(value, "Zelto.DRV")) return;
     if (value.empty()) {
       ini.WriteString("drivers", key, "Zelto.DRV");
       return;
