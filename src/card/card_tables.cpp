@@ -68,6 +68,24 @@ int SlotOf(std::string_view name, const char* analogWord, const char* spdifWord)
   return slot < kMaxCards * kPairsPerCard ? slot : -1;
 }
 
+// Enters the card's devices of one direction (the maker's, of the direction's product, named as
+// the card names them) into the slot table; answers how many it entered.
+template <typename Caps>
+int FindCardDevices(win::UINT count, win::MMRESULT (*getCaps)(win::UINT_PTR, Caps*, win::UINT), std::uint16_t productId,
+                    const char* analogWord, const char* spdifWord, std::array<std::uint32_t, kSlotTableSize>& bySlot) {
+  int found = 0;
+  for (win::UINT d = 0; d < count; ++d) {
+    Caps caps{};
+    if (getCaps(d, &caps, sizeof caps) != win::MMSYSERR_NOERROR) continue;
+    if (caps.wMid != win::MM_ZELTO || caps.wPid != productId) continue;
+    const int slot = SlotOf(NameOf(caps.szPname), analogWord, spdifWord);
+    if (slot < 0) continue;
+    bySlot[slot] = d;
+    ++found;
+  }
+  return found;
+}
+
 // The 4-byte block that receives a device node, freed on every way out.
 class DevNodeBlock {
  public:
@@ -122,29 +140,10 @@ void ScanCardDevices() {
   OutDeviceBySlot.fill(0);
   CardDevNode.fill(0);
   CardsPresent = true;
-  int foundIn = 0;
-  int foundOut = 0;
-
-  const win::UINT inCount = win::waveInGetNumDevs();
-  for (win::UINT d = 0; d < inCount; ++d) {
-    win::WAVEINCAPSA caps{};
-    if (win::waveInGetDevCapsA(d, &caps, sizeof caps) != win::MMSYSERR_NOERROR) continue;
-    if (caps.wMid != win::MM_ZELTO || caps.wPid != kProductIdRecord) continue;
-    const int slot = SlotOf(NameOf(caps.szPname), kAnalogRecordName, kSpdifRecordName);
-    if (slot < 0) continue;
-    InDeviceBySlot[slot] = d;
-    ++foundIn;
-  }
-  const win::UINT outCount = win::waveOutGetNumDevs();
-  for (win::UINT d = 0; d < outCount; ++d) {
-    win::WAVEOUTCAPSA caps{};
-    if (win::waveOutGetDevCapsA(d, &caps, sizeof caps) != win::MMSYSERR_NOERROR) continue;
-    if (caps.wMid != win::MM_ZELTO || caps.wPid != kProductIdPlayback) continue;
-    const int slot = SlotOf(NameOf(caps.szPname), kAnalogPlaybackName, kSpdifPlaybackName);
-    if (slot < 0) continue;
-    OutDeviceBySlot[slot] = d;
-    ++foundOut;
-  }
+  const int foundIn = FindCardDevices(win::waveInGetNumDevs(), win::waveInGetDevCapsA, kProductIdRecord,
+                                      kAnalogRecordName, kSpdifRecordName, InDeviceBySlot);
+  const int foundOut = FindCardDevices(win::waveOutGetNumDevs(), win::waveOutGetDevCapsA, kProductIdPlayback,
+                                       kAnalogPlaybackName, kSpdifPlaybackName, OutDeviceBySlot);
 
   // A card shows ten devices, so a card with a missing device can drop out of the count.
   CardCount = std::min((foundIn + foundOut) / 10, kMaxCards);

@@ -1,6 +1,7 @@
 #include "remover/main_form.h"
 
 #include "host/forms/application.h"
+#include "host/forms/make_control.h"
 #include "host/win/gui/messagebox.h"
 #include "remover/program_start.h"
 
@@ -23,16 +24,10 @@ TfrmMain::TfrmMain(forms::TComponent* owner) : forms::TForm(owner) {
   Panel1->SetBevelOuter(forms::bvLowered);
   Panel1->SetCaption("");
 
-  Label1 = new forms::TLabel(this);
-  Label1->SetName("Label1");
-  Label1->SetParent(Panel1);
-  Label1->SetBounds(12, 12, 160, 13);
+  Label1 = forms::MakeControl<forms::TLabel>(this, Panel1, "Label1", 12, 12, 160, 13);
   Label1->SetCaption("Progress of deinstallation process:");
 
-  ProgressBar = new forms::TProgressBar(this);
-  ProgressBar->SetName("ProgressBar");
-  ProgressBar->SetParent(Panel1);
-  ProgressBar->SetBounds(12, 32, 253, 16);
+  ProgressBar = forms::MakeControl<forms::TProgressBar>(this, Panel1, "ProgressBar", 12, 32, 253, 16);
   ProgressBar->SetMin(0);
   ProgressBar->SetMax(100);
   ProgressBar->SetPosition(0);

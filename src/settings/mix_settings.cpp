@@ -1,5 +1,6 @@
 #include "settings/mix_settings.h"
 
+#include "host/forms/make_control.h"
 #include "host/win/gui/messagebox.h"
 
 namespace settings {
@@ -10,19 +11,9 @@ namespace {
 constexpr const char* kMixerWindowCaptions[] = {"Analog Inputs", "Analog Input Monitors", "Analog Outputs",
                                                 "Digital Output", "Digital Input"};
 
-template <typename T>
-T* Make(forms::TComponent* owner, forms::TWinControl* parent, const char* name, int left, int top, int width,
-        int height) {
-  T* control = new T(owner);
-  control->SetName(name);
-  control->SetParent(parent);
-  control->SetBounds(left, top, width, height);
-  return control;
-}
-
 controls::TExtButton* MakeButton(TfrmMixSettings* form, const char* name, int top, const char* german,
                                  const char* english, int tabOrder) {
-  auto* button = Make<controls::TExtButton>(form, form->Panel1, name, 200, top, 75, 25);
+  auto* button = forms::MakeControl<controls::TExtButton>(form, form->Panel1, name, 200, top, 75, 25);
   button->SetCaption(german);
   button->SetCaptionEnglish(english);
   button->SetCaptionGerman(german);
@@ -70,23 +61,23 @@ TfrmMixSettings::TfrmMixSettings(forms::TComponent* owner) : forms::TForm(owner)
   Font()->SetName("MS Sans Serif");
   Font()->SetHeight(-11);
 
-  Panel1 = Make<forms::TPanel>(this, this, "Panel1", 0, 0, 282, 311);
+  Panel1 = forms::MakeControl<forms::TPanel>(this, this, "Panel1", 0, 0, 282, 311);
   Panel1->SetAlign(forms::alClient);
   Panel1->SetBevelInner(forms::bvRaised);
   Panel1->SetBevelOuter(forms::bvLowered);
 
-  lbDescription = Make<controls::TExtLabel>(this, Panel1, "lbDescription", 8, 8, 180, 39);
+  lbDescription = forms::MakeControl<controls::TExtLabel>(this, Panel1, "lbDescription", 8, 8, 180, 39);
   lbDescription->SetAutoSize(false);
   lbDescription->SetWordWrap(true);
 
-  edName = Make<forms::TEdit>(this, Panel1, "edName", 8, 40, 185, 21);
+  edName = forms::MakeControl<forms::TEdit>(this, Panel1, "edName", 8, 40, 185, 21);
   edName->SetTabStop(true);
   edName->SetTabOrder(0);
   edName->OnKeyUp = [this](forms::TObject* sender, forms::WORD& key, forms::TShiftState shift) {
     edNameKeyUp(sender, key, shift);
   };
 
-  lstNames = Make<forms::TListBox>(this, Panel1, "lstNames", 8, 64, 185, 237);
+  lstNames = forms::MakeControl<forms::TListBox>(this, Panel1, "lstNames", 8, 64, 185, 237);
   lstNames->SetSorted(true);
   lstNames->SetItemHeight(13);
   lstNames->SetTabStop(true);

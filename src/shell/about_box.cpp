@@ -1,24 +1,16 @@
 #include "shell/about_box.h"
 
+#include "host/forms/make_control.h"
+
 namespace shell {
 
 namespace {
 
 constexpr forms::TColor kInnerGrey = forms::RGB(225, 225, 225);
 
-template <typename T>
-T* Make(forms::TComponent* owner, forms::TWinControl* parent, const char* name, int left, int top, int width,
-        int height) {
-  T* control = new T(owner);
-  control->SetName(name);
-  control->SetParent(parent);
-  control->SetBounds(left, top, width, height);
-  return control;
-}
-
 // A label of fixed size whose text is centred across the inner panel.
 forms::TLabel* MakeCentredLine(TAboutBox* form, const char* name, int top, int height, const char* text) {
-  auto* label = Make<forms::TLabel>(form, form->Panel2, name, 6, top, 257, height);
+  auto* label = forms::MakeControl<forms::TLabel>(form, form->Panel2, name, 6, top, 257, height);
   label->SetAutoSize(false);
   label->SetAlignment(forms::taCenter);
   label->Font()->SetHeight(-13);
@@ -27,7 +19,7 @@ forms::TLabel* MakeCentredLine(TAboutBox* form, const char* name, int top, int h
 }
 
 forms::TBevel* MakeSeparator(TAboutBox* form, const char* name, int top) {
-  auto* bevel = Make<forms::TBevel>(form, form->Panel2, name, 6, top, 257, 9);
+  auto* bevel = forms::MakeControl<forms::TBevel>(form, form->Panel2, name, 6, top, 257, 9);
   bevel->SetShape(forms::bsBottomLine);
   return bevel;
 }
@@ -46,17 +38,17 @@ TAboutBox::TAboutBox(forms::TComponent* owner) : forms::TForm(owner) {
   Font()->SetName("MS Sans Serif");
   Font()->SetHeight(-11);
 
-  Panel1 = Make<forms::TPanel>(this, this, "Panel1", 4, 2, 285, 257);
+  Panel1 = forms::MakeControl<forms::TPanel>(this, this, "Panel1", 4, 2, 285, 257);
   Panel1->SetBevelInner(forms::bvRaised);
   Panel1->SetBevelOuter(forms::bvLowered);
   Panel1->SetParentColor(true);
 
-  Panel2 = Make<forms::TPanel>(this, Panel1, "Panel2", 8, 8, 269, 241);
+  Panel2 = forms::MakeControl<forms::TPanel>(this, Panel1, "Panel2", 8, 8, 269, 241);
   Panel2->SetBevelInner(forms::bvLowered);
   Panel2->SetBevelOuter(forms::bvNone);
   Panel2->SetColor(kInnerGrey);
 
-  lbName = Make<forms::TLabel>(this, Panel2, "lbName", 6, 8, 257, 25);
+  lbName = forms::MakeControl<forms::TLabel>(this, Panel2, "lbName", 6, 8, 257, 25);
   lbName->SetAutoSize(false);
   lbName->SetAlignment(forms::taCenter);
   lbName->Font()->SetName("Arial");
@@ -66,12 +58,12 @@ TAboutBox::TAboutBox(forms::TComponent* owner) : forms::TForm(owner) {
 
   Bevel1 = MakeSeparator(this, "Bevel1", 32);
 
-  lbsytem = Make<forms::TLabel>(this, Panel2, "lbsytem", 20, 44, 65, 17);
+  lbsytem = forms::MakeControl<forms::TLabel>(this, Panel2, "lbsytem", 20, 44, 65, 17);
   lbsytem->Font()->SetHeight(-13);
   lbsytem->SetCaption("Sound System");
 
   // The bilingual texts stay empty: creation assigns the caption directly.
-  lbSys = Make<controls::TExtLabel>(this, Panel2, "lbSys", 112, 44, 65, 17);
+  lbSys = forms::MakeControl<controls::TExtLabel>(this, Panel2, "lbSys", 112, 44, 65, 17);
   lbSys->Font()->SetHeight(-13);
 
   lbVersion = MakeCentredLine(this, "lbVersion", 64, 16, "");
@@ -83,7 +75,7 @@ TAboutBox::TAboutBox(forms::TComponent* owner) : forms::TForm(owner) {
   lbCredits3 = MakeCentredLine(this, "lbCredits3", 176, 16, "Analoge und digitale Kanäle");
   lbCredits4 = MakeCentredLine(this, "lbCredits4", 194, 16, "von bis zu vier Karten");
 
-  OKButton = Make<forms::TButton>(this, this, "OKButton", 110, 266, 75, 25);
+  OKButton = forms::MakeControl<forms::TButton>(this, this, "OKButton", 110, 266, 75, 25);
   OKButton->SetCaption("OK");
   OKButton->SetDefault(true);
   OKButton->SetModalResult(forms::mrOk);

@@ -3,6 +3,7 @@
 #include "card/card_tables.h"
 #include "card/config_bridge.h"
 #include "config/dlg_config.h"
+#include "host/forms/make_control.h"
 #include "host/win/gui/icons.h"
 #include "host/win/gui/messagebox.h"
 #include "mixer/form_utils.h"
@@ -18,18 +19,8 @@ constexpr int kHeight = 180;
 // The automatic section: the caption alone, the boxes of Tag -1 and the geometry.
 constexpr std::int32_t kAutomaticMask = -1;
 
-template <typename T>
-T* Make(forms::TComponent* owner, forms::TWinControl* parent, const char* name, int tag) {
-  T* control = new T(owner);
-  control->SetName(name);
-  control->SetParent(parent);
-  control->SetTag(tag);
-  return control;
-}
-
 forms::TPanel* MakePanel(TMixControlWnd* form, const char* name, forms::TAlign align, int width, int height) {
-  auto* panel = Make<forms::TPanel>(form, form, name, 0);
-  panel->SetBounds(0, 0, width, height);
+  auto* panel = forms::MakeControl<forms::TPanel>(form, form, name, 0, 0, width, height);
   panel->SetAlign(align);
   panel->SetBevelInner(forms::bvRaised);
   panel->SetBevelOuter(forms::bvLowered);
@@ -38,8 +29,8 @@ forms::TPanel* MakePanel(TMixControlWnd* form, const char* name, forms::TAlign a
 
 controls::TExtCheckBox* MakeBox(TMixControlWnd* form, forms::TPanel* panel, const char* name, int left, int top,
                                 int width, const char* german, const char* english) {
-  auto* box = Make<controls::TExtCheckBox>(form, panel, name, -1);
-  box->SetBounds(left, top, width, 17);
+  auto* box = forms::MakeControl<controls::TExtCheckBox>(form, panel, name, left, top, width, 17);
+  box->SetTag(-1);
   box->SetCaption(german);
   box->SetCaptionEnglish(english);
   box->SetCaptionGerman(german);

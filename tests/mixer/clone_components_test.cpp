@@ -9,6 +9,7 @@
 #include "controls/controls_fixture.h"
 #include "controls/levelmeter.h"
 #include "controls/slider.h"
+#include "host/forms/make_control.h"
 #include "mixer/form_utils.h"
 
 namespace {
@@ -26,15 +27,6 @@ using Log = std::vector<std::string>;
 constexpr int kCardStep = 312;
 constexpr win::UINT kLoggedMessage = win::WM_USER + 50;
 
-template <typename T>
-T* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
-  auto* c = new T(owner);
-  if (name) c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(left, top, width, height);
-  return c;
-}
-
 // A window with one card container as a mixer window describes it for the first card, and a
 // clone callback that numbers and names the clones of card `card` as the mixer windows do.
 class CardForm : public TForm {
@@ -42,20 +34,20 @@ class CardForm : public TForm {
   explicit CardForm(Log* log) : TForm(nullptr), log_(log) {
     BeginLoading();
     SetBounds(0, 0, 1300, 400);
-    pnCard = Make<TPanel>(this, this, "pnCard", 0, 0, kCardStep, 300);
-    lbChannel = Make<TExtLabel>(this, pnCard, "lbChannel1", 10, 4, 20, 13);
+    pnCard = MakeControl<TPanel>(this, this, "pnCard", 0, 0, kCardStep, 300);
+    lbChannel = MakeControl<TExtLabel>(this, pnCard, "lbChannel1", 10, 4, 20, 13);
     lbChannel->SetCaption("1");
     lbChannel->SetCaptionGerman("Kanal");
     lbChannel->SetTag(1);
     lbChannel->SetAlignment(taCenter);
     lbChannel->SetAutoSize(false);
 
-    pnPair = Make<TPanel>(this, pnCard, "pnPair12", 4, 20, 120, 200);
+    pnPair = MakeControl<TPanel>(this, pnCard, "pnPair12", 4, 20, 120, 200);
     pnPair->SetBevelOuter(bvLowered);
     pnPair->SetBevelWidth(2);
     pnPair->SetCaption("Paar");
     for (int n : {1, 2}) {
-      auto* fader = Make<TSlider>(this, pnPair, n == 1 ? "Slider1" : "Slider2", 12 + 40 * (n - 1), 12, 4, 112);
+      auto* fader = MakeControl<TSlider>(this, pnPair, n == 1 ? "Slider1" : "Slider2", 12 + 40 * (n - 1), 12, 4, 112);
       fader->SetMin(0);
       fader->SetMax(32767);
       fader->SetPosition(1000 * n);
@@ -68,20 +60,20 @@ class CardForm : public TForm {
       };
       faders.push_back(fader);
     }
-    chkLink = Make<TCheckBox>(this, pnPair, "chkLink12", 4, 170, 60, 17);
+    chkLink = MakeControl<TCheckBox>(this, pnPair, "chkLink12", 4, 170, 60, 17);
     chkLink->SetTag(-1);
     chkLink->SetCaption("Link");
     chkLink->SetChecked(true);
     chkLink->OnClick = [this](TObject*) { log_->push_back("link"); };
     faders[0]->SetLinkCheck(chkLink);
-    meter = Make<TLevelMeter>(this, pnPair, "Meter0", 90, 10, 18, 163);
+    meter = MakeControl<TLevelMeter>(this, pnPair, "Meter0", 90, 10, 18, 163);
     meter->SetLumiHeight(5);
     meter->SetNumLumisRed(1);
     meter->SetNumLumisOrange(12);
     meter->SetLevelMaxHold(3000);
     meter->SetTimerInterval(40);
-    pnInner = Make<TPanel>(this, pnPair, "pnRoute", 4, 140, 110, 25);
-    route = Make<TExtSpeedButton>(this, pnInner, "Route00000000", 2, 2, 40, 20);
+    pnInner = MakeControl<TPanel>(this, pnPair, "pnRoute", 4, 140, 110, 25);
+    route = MakeControl<TExtSpeedButton>(this, pnInner, "Route00000000", 2, 2, 40, 20);
     route->SetCaptionGerman("Line");
     route->SetHintGerman("Eingang");
     route->SetGroupIndex(1);
@@ -91,27 +83,27 @@ class CardForm : public TForm {
     route->SetMargin(2);
     route->OnClick = [this](TObject*) { log_->push_back("route click"); };
     route->OnDown = [this](TObject*) { log_->push_back("route down"); };
-    mute = Make<TSpeedButton>(this, pnInner, "Mute00000000", 44, 2, 40, 20);
+    mute = MakeControl<TSpeedButton>(this, pnInner, "Mute00000000", 44, 2, 40, 20);
     mute->SetGroupIndex(2);
     mute->SetAllowAllUp(true);
     mute->SetVisible(false);
     mute->SetNumGlyphs(2);
 
-    grpSource = Make<TExtGroupBox>(this, pnCard, "grpSource", 130, 20, 170, 100);
+    grpSource = MakeControl<TExtGroupBox>(this, pnCard, "grpSource", 130, 20, 170, 100);
     grpSource->SetCaptionGerman("Quelle");
     grpSource->SetCtl3D(false);
-    Make<TExtRadioButton>(this, grpSource, "rbLine", 8, 16, 80, 17)->SetChecked(true);
-    Make<TRadioButton>(this, grpSource, "rbMic", 8, 36, 80, 17);
-    auto* bevel = Make<TBevel>(this, grpSource, "bvLine", 8, 60, 150, 2);
+    MakeControl<TExtRadioButton>(this, grpSource, "rbLine", 8, 16, 80, 17)->SetChecked(true);
+    MakeControl<TRadioButton>(this, grpSource, "rbMic", 8, 36, 80, 17);
+    auto* bevel = MakeControl<TBevel>(this, grpSource, "bvLine", 8, 60, 150, 2);
     bevel->SetShape(bsTopLine);
     bevel->SetStyle(bsRaised);
-    btnReset = Make<TButton>(this, pnCard, "btnReset", 130, 130, 75, 25);
+    btnReset = MakeControl<TButton>(this, pnCard, "btnReset", 130, 130, 75, 25);
     btnReset->SetCaption("Reset");
     btnReset->OnClick = [this](TObject*) { log_->push_back("reset"); };
 
-    auto* unnamed = Make<TPanel>(this, pnCard, nullptr, 130, 160, 170, 60);
-    Make<TCheckBox>(this, unnamed, "chkHidden", 4, 4, 100, 17);
-    Make<TListBox>(this, pnCard, nullptr, 130, 230, 100, 40);
+    auto* unnamed = MakeControl<TPanel>(this, pnCard, "", 130, 160, 170, 60);
+    MakeControl<TCheckBox>(this, unnamed, "chkHidden", 4, 4, 100, 17);
+    MakeControl<TListBox>(this, pnCard, "", 130, 230, 100, 40);
     EndLoading();
   }
 
@@ -347,7 +339,7 @@ TEST_F(CloneComponentsTest, DroppedCloneIsNotPlacedAndNothingInsideIsCloned) {
 }
 
 TEST_F(CloneComponentsTest, NamedControlOfAnotherClassEndsCloning) {
-  Make<TListBox>(form, form->pnPair, "lstUnknown", 4, 180, 50, 20);
+  MakeControl<TListBox>(form, form->pnPair, "lstUnknown", 4, 180, 50, 20);
   const int direct = form->pnCard->ControlCount();
   const int owned = form->ComponentCount();
   try {

@@ -6,6 +6,7 @@
 
 #include "host/forms/controltypes.h"
 #include "host/forms/describe.h"
+#include "host/forms/item_peers.h"
 
 namespace forms {
 
@@ -133,7 +134,7 @@ void TCustomComboBox::ItemInserted(int index) {
     box_->insertItem(index, QString::fromStdString(items_->Strings(index)));
     if (box_->isEditable() && itemIndex_ < 0) box_->setEditText(edit);
   }
-  if (itemIndex_ >= index) ++itemIndex_;
+  itemIndex_ = host::SelectionAfterInsert(itemIndex_, index);
   if (itemIndex_ >= 0) SyncSelection();
 }
 
@@ -142,11 +143,7 @@ void TCustomComboBox::ItemDeleted(int index) {
     QSignalBlocker block(box_);
     box_->removeItem(index);
   }
-  if (itemIndex_ == index) {
-    itemIndex_ = -1;
-  } else if (itemIndex_ > index) {
-    --itemIndex_;
-  }
+  itemIndex_ = host::SelectionAfterDelete(itemIndex_, index);
   SyncSelection();
 }
 
@@ -159,7 +156,7 @@ void TCustomComboBox::ItemsReset() {
   {
     QSignalBlocker block(box_);
     box_->clear();
-    for (const std::string& s : items_->ToVector()) box_->addItem(QString::fromStdString(s));
+    box_->addItems(host::ToQStrings(items_->ToVector()));
   }
   itemIndex_ = -1;
   SyncSelection();
@@ -167,10 +164,7 @@ void TCustomComboBox::ItemsReset() {
 
 void TCustomComboBox::UpdatePeerLook() {
   TWinControl::UpdatePeerLook();
-  if (Peer() == nullptr) return;
-  QPalette pal = Peer()->palette();
-  pal.setColor(QPalette::Base, host::ToQColor(Color()));
-  Peer()->setPalette(pal);
+  host::SetFieldColor(Peer(), Color());
 }
 
 void TCustomComboBox::DescribeState(host::StateWriter& out) const {

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "host/forms/describe.h"
+#include "host/forms/item_peers.h"
 
 namespace forms {
 
@@ -58,10 +59,7 @@ void TCustomEdit::TextChanged() {
 
 void TCustomEdit::UpdatePeerLook() {
   TWinControl::UpdatePeerLook();
-  if (Peer() == nullptr) return;
-  QPalette pal = Peer()->palette();
-  pal.setColor(QPalette::Base, host::ToQColor(Color()));
-  Peer()->setPalette(pal);
+  host::SetFieldColor(Peer(), Color());
 }
 
 void TCustomEdit::DescribeState(host::StateWriter& out) const { out.Text("text", GetText()); }

@@ -7,6 +7,7 @@
 
 #include "host/forms/controltypes.h"
 #include "host/forms/describe.h"
+#include "host/forms/item_peers.h"
 
 namespace forms {
 
@@ -125,7 +126,7 @@ void TCustomListBox::ItemInserted(int index) {
     QSignalBlocker block(list_);
     list_->insertItem(index, QString::fromStdString(items_->Strings(index)));
   }
-  if (itemIndex_ >= index) ++itemIndex_;
+  itemIndex_ = host::SelectionAfterInsert(itemIndex_, index);
   SyncSelection();
 }
 
@@ -134,12 +135,7 @@ void TCustomListBox::ItemDeleted(int index) {
     QSignalBlocker block(list_);
     delete list_->takeItem(index);
   }
-  // The selected item going away leaves nothing selected; later ones move up.
-  if (itemIndex_ == index) {
-    itemIndex_ = -1;
-  } else if (itemIndex_ > index) {
-    --itemIndex_;
-  }
+  itemIndex_ = host::SelectionAfterDelete(itemIndex_, index);
   SyncSelection();
 }
 
@@ -152,7 +148,7 @@ void TCustomListBox::ItemsReset() {
   {
     QSignalBlocker block(list_);
     list_->clear();
-    for (const std::string& s : items_->ToVector()) list_->addItem(QString::fromStdString(s));
+    list_->addItems(host::ToQStrings(items_->ToVector()));
   }
   itemIndex_ = -1;
   SyncSelection();
@@ -160,10 +156,7 @@ void TCustomListBox::ItemsReset() {
 
 void TCustomListBox::UpdatePeerLook() {
   TWinControl::UpdatePeerLook();
-  if (Peer() == nullptr) return;
-  QPalette pal = Peer()->palette();
-  pal.setColor(QPalette::Base, host::ToQColor(Color()));
-  Peer()->setPalette(pal);
+  host::SetFieldColor(Peer(), Color());
 }
 
 void TCustomListBox::DescribeState(host::StateWriter& out) const {
