@@ -99,28 +99,33 @@ bool TRegistry::DeleteKey(std::string_view key) {
   return Checked(RegDeleteKeyA(BaseKey(*this, key), WithoutRoot(key).c_str())) == ERROR_SUCCESS;
 }
 
-std::vector<std::string> TRegistry::GetKeyNames() {
+namespace {
+
+// The names an enumeration (of subkeys or values) yields, index by index, until it ends.
+template <typename EnumAt>
+std::vector<std::string> EnumeratedNames(HKEY key, EnumAt enumAt) {
   std::vector<std::string> names;
   char name[1024];
-  for (DWORD index = 0; current_; ++index) {
+  for (DWORD index = 0; key; ++index) {
     DWORD size = sizeof name;
-    if (Checked(RegEnumKeyExA(current_, index, name, &size, nullptr, nullptr, nullptr, nullptr)) != ERROR_SUCCESS)
-      break;
+    if (enumAt(index, name, &size) != ERROR_SUCCESS) break;
     names.emplace_back(name, size);
   }
   return names;
 }
 
+}  // namespace
+
+std::vector<std::string> TRegistry::GetKeyNames() {
+  return EnumeratedNames(current_, [this](DWORD index, char* name, DWORD* size) {
+    return Checked(RegEnumKeyExA(current_, index, name, size, nullptr, nullptr, nullptr, nullptr));
+  });
+}
+
 std::vector<std::string> TRegistry::GetValueNames() {
-  std::vector<std::string> names;
-  char name[1024];
-  for (DWORD index = 0; current_; ++index) {
-    DWORD size = sizeof name;
-    if (Checked(RegEnumValueA(current_, index, name, &size, nullptr, nullptr, nullptr, nullptr)) != ERROR_SUCCESS)
-      break;
-    names.emplace_back(name, size);
-  }
-  return names;
+  return EnumeratedNames(current_, [this](DWORD index, char* name, DWORD* size) {
+    return Checked(RegEnumValueA(current_, index, name, size, nullptr, nullptr, nullptr, nullptr));
+  });
 }
 
 bool TRegistry::ValueExists(std::string_view name) {

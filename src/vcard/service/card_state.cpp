@@ -73,6 +73,17 @@ void SetInstalledCards(ServiceState& state, int cards) {
   state.installedCards = cards;
 }
 
+std::string ConfigHex(const ServiceState& state) {
+  std::string text;
+  text.reserve(2 * state.config.size());
+  for (std::uint8_t byte : state.config) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", byte);
+    text += hex;
+  }
+  return text;
+}
+
 std::string SerializeState(const ServiceState& state) {
   std::ostringstream out;
   out << "vcard-state 1\n";
@@ -83,13 +94,7 @@ std::string SerializeState(const ServiceState& state) {
     for (std::int32_t value : *state.states) out << ' ' << value;
     out << '\n';
   }
-  out << "config ";
-  for (std::uint8_t byte : state.config) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02X", byte);
-    out << hex;
-  }
-  out << '\n';
+  out << "config " << ConfigHex(state) << '\n';
   for (int slot = 0; slot < kMaxCards; ++slot) {
     const CardState& card = state.cards[slot];
     out << "card " << slot << " present " << (card.present ? 1 : 0) << ' ' << card.devNode << '\n';

@@ -41,6 +41,8 @@ void SetInstalledCards(ServiceState& state, int cards);
 CardState DefaultCard(int slot);
 
 std::string SerializeState(const ServiceState& state);
+// The configuration record as upper-case hexadecimal, two digits a byte (state file, status).
+std::string ConfigHex(const ServiceState& state);
 // Nothing when the text is not a state file of this form.
 std::optional<ServiceState> ParseState(const std::string& text);
 

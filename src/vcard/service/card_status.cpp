@@ -86,13 +86,7 @@ std::string CardService::StatusJson() const {
     }
     out << '}';
   }
-  out << "],\"configBytes\":\"";
-  for (std::uint8_t byte : state_.config) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02X", byte);
-    out << hex;
-  }
-  out << "\",\"received\":{";
+  out << "],\"configBytes\":\"" << ConfigHex(state_) << "\",\"received\":{";
   bool first = true;
   for (const auto& [kind, count] : received_) {
     out << (first ? "" : ",") << JsonString(kind) << ':' << count;

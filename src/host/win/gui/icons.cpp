@@ -33,13 +33,18 @@ void DrawFader(QPainter& p, int x, int top, int bottom, int knobY) {
   p.drawLine(x - 2, knobY, x + 2, knobY);
 }
 
+// Every icon is drawn on a 32-pixel grid, scaled to its size, with a black outline.
+void BeginIcon(QPainter& p, int size) {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 32.0, size / 32.0);
+  p.setPen(QPen(Qt::black, 1));
+}
+
 QPixmap DrawMainIcon(int size) {
   QPixmap pm(size, size);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 32.0, size / 32.0);
-  p.setPen(QPen(Qt::black, 1));
+  BeginIcon(p, size);
   p.setBrush(QColor(0, 0, 128));
   p.drawRoundedRect(QRectF(0.5, 0.5, 31, 31), 3, 3);
   const int knobs[] = {20, 10, 16};
@@ -51,9 +56,7 @@ QPixmap DrawMixerIcon(int size) {
   QPixmap pm(size, size);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 32.0, size / 32.0);
-  p.setPen(QPen(Qt::black, 1));
+  BeginIcon(p, size);
   p.setBrush(QColor(192, 192, 192));
   p.drawRect(QRectF(0.5, 0.5, 31, 31));
   DrawFader(p, 7, 4, 28, 18);
