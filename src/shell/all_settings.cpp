@@ -104,10 +104,17 @@ void TMixControlWnd::AllSettings(const std::string& name, bool load) {
     settings::SaveFormState(this, settings::kSettingsFileName, suffix, 0, false);
   }
   forms::Application()->ProcessMessages();
-  for (const TWindowKind kind : kWindowOrder) {
-    WindowNamedState(kind, suffix, load);
-    forms::Application()->ProcessMessages();
+  try {
+    const mixer::TFlagScope windowsInRun(windowsInRun_, true);
+    for (const TWindowKind kind : kWindowOrder) {
+      WindowNamedState(kind, suffix, load);
+      forms::Application()->ProcessMessages();
+    }
+  } catch (...) {
+    MatchWindowsToBoxes();
+    throw;
   }
+  MatchWindowsToBoxes();
 }
 
 void TMixControlWnd::WindowNamedState(TWindowKind kind, const std::string& suffix, bool load) {

@@ -120,6 +120,7 @@ void TMixControlWnd::chkDigitalOutputsClick(forms::TObject*) {
 }
 
 void TMixControlWnd::WindowBoxClick(TWindowKind kind, forms::TCheckBox* box) {
+  if (windowsInRun_) return;  // put into effect when the run is through
   // Whatever happens, the messages the window's birth or end posted are handled before the
   // handler returns (also when an exception leaves it).
   struct ProcessPendingAtEnd {
@@ -209,14 +210,24 @@ void TMixControlWnd::WMTrayCallback(forms::TMessage& message) {
   Show();
 }
 
+std::array<std::pair<TWindowKind, forms::TCheckBox*>, 5> TMixControlWnd::WindowBoxes() const {
+  return {{{TWindowKind::AnalogInputs, chkAnalogInputs},
+           {TWindowKind::DigitalInputs, chkDigitalInputs},
+           {TWindowKind::DigitalOutputs, chkDigitalOutputs},
+           {TWindowKind::AnalogMonitors, chkAnalogMonitors},
+           {TWindowKind::AnalogOutputs, chkAnalogOutputs}}};
+}
+
+void TMixControlWnd::MatchWindowsToBoxes() {
+  for (const auto& [kind, box] : WindowBoxes()) {
+    if (box->Checked() != (WindowReference(kind) != nullptr)) WindowBoxClick(kind, box);
+  }
+}
+
 void TMixControlWnd::WMMixerClosed(forms::TMessage& message) {
   const auto closed = static_cast<win::HWND>(message.LParam);
   if (closed == 0) return;
-  const std::pair<TWindowKind, forms::TCheckBox*> boxes[] = {
-      {TWindowKind::AnalogInputs, chkAnalogInputs},   {TWindowKind::DigitalInputs, chkDigitalInputs},
-      {TWindowKind::DigitalOutputs, chkDigitalOutputs}, {TWindowKind::AnalogMonitors, chkAnalogMonitors},
-      {TWindowKind::AnalogOutputs, chkAnalogOutputs}};
-  for (const auto& [kind, box] : boxes) {
+  for (const auto& [kind, box] : WindowBoxes()) {
     const mixer::TMixerWindow* window = WindowReference(kind);
     if (window != nullptr && window->Handle() == closed) box->SetChecked(false);
   }

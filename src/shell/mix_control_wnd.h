@@ -2,7 +2,9 @@
 // The control window: the user's entry point. The notification icon opens it; its check boxes
 // stand for the mixer windows and the configuration dialog. It discovers the cards when it is
 // created.
+#include <array>
 #include <string>
+#include <utility>
 
 #include "config/config_record.h"
 #include "controls/bilingual.h"
@@ -78,9 +80,18 @@ class TMixControlWnd : public forms::TForm {
   // One mixer window's named section; a window that is not open is made, run through its show
   // handler without being shown, loaded or saved, and closed and freed again.
   void WindowNamedState(TWindowKind kind, const std::string& suffix, bool load);
+  // The five window boxes with the kind of window each opens.
+  std::array<std::pair<TWindowKind, forms::TCheckBox*>, 5> WindowBoxes() const;
+  // Opens the window of every checked box that has none and closes the window of every unchecked
+  // box that has one.
+  void MatchWindowsToBoxes();
   // Set while all settings are loaded or saved: the pending messages handled in between cannot
   // start another run.
   bool allSettingsRunning_ = false;
+  // Set while the run goes through the mixer windows, one of which it holds at a time (made for
+  // the moment, or an open one under load): a box clicked meanwhile must not make or free a window
+  // under it, so the boxes' state is put into effect when the run is through.
+  bool windowsInRun_ = false;
 };
 
 // Closes and destroys the control window, if it exists; from then on nothing refers to it.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,7 +27,8 @@ namespace {
 using win::host::WaveCall;
 using win::host::WaveDirection;
 
-// Runs steps posted to it, one per message, so that a test can act inside a modal loop.
+// Runs steps posted to it, one per message, so that a test can act inside a modal loop. A step may
+// post further steps (the deque keeps the running one in place).
 class TStepper : public forms::TForm {
  public:
   TStepper() : forms::TForm(nullptr) {}
@@ -45,7 +47,7 @@ class TStepper : public forms::TForm {
   }
 
  private:
-  std::vector<std::function<void()>> steps_;
+  std::deque<std::function<void()>> steps_;
 };
 
 // What the named-settings dialog showed when a step answered it.
@@ -242,6 +244,35 @@ TEST_F(AllSettingsTest, TheControlWindowsBoxesFollowItsNamedSection) {
     EXPECT_TRUE(frmWaveLevel == nullptr || frmWaveLevel->Visible()) << c.section;
     EXPECT_EQ(MixControlWnd->chkStayOnTop->Checked(), c.onTop) << c.section;
   }
+}
+
+// The run handles pending messages between controls, so the user may click the window boxes
+// while it holds a window: the clicks take effect when the run is through, never under it.
+TEST_F(AllSettingsTest, BoxesClickedDuringALoadTakeEffectWhenItIsThrough) {
+  OpenOutputsAt(100, 9);
+  SaveAll("Studio");
+  OpenOutputsAt(300, 300);
+  bool clicked = false;
+  std::function<void()> clickWhileTheOutputsLoad = [&] {
+    if (clicked) return;
+    if (frmWaveLevel == nullptr || !frmWaveLevel->LoadingFlag()) {
+      stepper->Post(clickWhileTheOutputsLoad);  // not yet: look again at the next message
+      return;
+    }
+    clicked = true;
+    MixControlWnd->chkAnalogOutputs->SetChecked(false);  // the window under load
+    MixControlWnd->chkDigitalOutputs->SetChecked(true);  // a window the run makes for the moment later
+  };
+  stepper->Post(clickWhileTheOutputsLoad);
+  LoadAll("Studio");
+  clicked = true;  // no more looking once the run is through
+  win::host::ProcessPendingMessages();
+  EXPECT_FALSE(MixControlWnd->chkAnalogOutputs->Checked());
+  EXPECT_EQ(frmWaveLevel, nullptr);
+  EXPECT_EQ(FirstPairOnCard(), kStudioPair);  // the load went through on the card
+  EXPECT_TRUE(MixControlWnd->chkDigitalOutputs->Checked());
+  ASSERT_NE(frmDigOut, nullptr);
+  EXPECT_TRUE(frmDigOut->Visible());
 }
 
 TEST_F(AllSettingsTest, AnOpenWindowsCheckPanelAndHeightFollowTheSection) {

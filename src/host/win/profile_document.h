@@ -47,7 +47,7 @@ class ProfileDocument {
     // Folded key name -> index of the first line of that key. A window's load reads some hundred
     // keys of one section; the table spares it a scan of the section per key. Built at the first
     // lookup in a long section, dropped whenever lines are inserted or removed.
-    mutable std::unordered_map<std::u32string, std::size_t> keyIndex;
+    mutable std::unordered_map<std::u32string, std::size_t> keyIndex{};
     mutable bool indexed = false;
   };
 
