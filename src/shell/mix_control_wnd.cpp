@@ -128,7 +128,13 @@ void TMixControlWnd::WindowBoxClick(TWindowKind kind, forms::TCheckBox* box) {
   } processPending;
   mixer::TMixerWindow*& window = WindowReference(kind);
   if (!box->Checked()) {
-    mixer::CloseAndFreeWindow(window);
+    try {
+      mixer::CloseAndFreeWindow(window);
+    } catch (...) {
+      // The window refused to close (its closing save failed): it stays open, and so does its box.
+      if (window != nullptr) box->SetChecked(true);
+      throw;
+    }
     return;
   }
   const TWindowFactory create = WindowFactory(kind);

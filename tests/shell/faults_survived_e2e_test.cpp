@@ -17,11 +17,15 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -78,6 +82,43 @@ pid_t CardServicePid() {
   return pid;
 }
 
+std::string FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The host's Windows folder on a small file system of its own (tmpfs) for the test's lifetime, in
+// a mount namespace of the test process alone: the programs the test starts see it, the rest of
+// the system never does, and nothing stays mounted when the test process ends.
+class SmallWindowsFolder {
+ public:
+  SmallWindowsFolder(const fs::path& folder, std::size_t bytes) : folder_(folder) {
+    fs::create_directories(folder);
+    const std::string size = "size=" + std::to_string(bytes);
+    mounted_ = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) == 0;
+  }
+  ~SmallWindowsFolder() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  SmallWindowsFolder(const SmallWindowsFolder&) = delete;
+  SmallWindowsFolder& operator=(const SmallWindowsFolder&) = delete;
+  bool Mounted() const { return mounted_; }
+  // Fills the file system to its last byte with a file of its own.
+  void Fill() const {
+    std::ofstream filler(folder_ / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+  }
+
+ private:
+  fs::path folder_;
+  bool mounted_ = false;
+};
+
 class FaultsSurvived : public zelto::test::HostTest {
  protected:
   // Four cards, the card service and the manager with its control window open.
@@ -93,6 +134,7 @@ class FaultsSurvived : public zelto::test::HostTest {
   void TearDown() override {
     manager.reset();
     service.reset();
+    smallFolder.reset();
   }
 
   QJsonObject Window(const QString& name) {
@@ -159,7 +201,15 @@ class FaultsSurvived : public zelto::test::HostTest {
   }
 
   fs::path SettingsFile() const { return host.WindowsDir() / "Zeltomix.ini"; }
+  // The names in the Windows folder, sorted.
+  std::vector<std::string> FolderFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(host.WindowsDir())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
+  std::unique_ptr<SmallWindowsFolder> smallFolder;
   std::unique_ptr<zelto::test::RunningCardService> service;
   std::unique_ptr<AutomatedProgram> manager;
 };
@@ -201,6 +251,88 @@ TEST_F(FaultsSurvived, CardServiceKilledWhileEveryWindowMetersIsSurvivedAndWorks
   EXPECT_EQ(Cards().at(0).toObject().value("outputVolume").toArray().at(0).toInt(), 48498);
   EXPECT_TRUE(WaitFor([] { return EveryCardMetering(); }));
 }
+
+// ---- a settings file that cannot be written when a window closes ----
+
+enum class TWriteFault { ReadOnly, FullFileSystem };
+enum class TClosing { TitleBar, ControlWindowBox };
+
+class SettingsFileRefused : public FaultsSurvived,
+                            public ::testing::WithParamInterface<std::tuple<TWriteFault, TClosing>> {
+ protected:
+  TWriteFault Fault() const { return std::get<0>(GetParam()); }
+  // Closes the outputs window as the user does, by its title bar or by its box in the control
+  // window.
+  void CloseOutputs() {
+    if (std::get<1>(GetParam()) == TClosing::TitleBar) {
+      manager->Request({{"op", "close"}, {"window", "frmWaveLevel"}});
+    } else {
+      Click("MixControlWnd", "chkAnalogOutputs");
+    }
+  }
+};
+
+// The window's closing save is refused: one error box names the file, the file stays byte for
+// byte as it was, no temporary file is left beside it, and the window stays open with its state
+// until a later close may write the file.
+TEST_P(SettingsFileRefused, WhenAWindowClosesOneBoxNamesTheFileAndTheFileStaysAsItWas) {
+  if (Fault() == TWriteFault::FullFileSystem) {
+    smallFolder = std::make_unique<SmallWindowsFolder>(host.WindowsDir(), 16u << 20);
+    if (!smallFolder->Mounted()) GTEST_SKIP() << "no right to mount a file system";
+  }
+  ASSERT_NO_FATAL_FAILURE(StartAll(2));
+  // A first close writes the window's section; the reopened window is changed and then closed
+  // with the file refused.
+  SetBox("chkAnalogOutputs", true);
+  SetBox("chkAnalogOutputs", false);
+  ASSERT_TRUE(fs::exists(SettingsFile()));
+  SetBox("chkAnalogOutputs", true);
+  // Changes that only the closing save writes: the place and the peak meter.
+  manager->Request({{"op", "move"}, {"window", "frmWaveLevel"}, {"left", 140}, {"top", 90}});
+  Click("frmWaveLevel", "chkPeakMeter");
+  const std::string before = FileBytes(SettingsFile());
+  if (Fault() == TWriteFault::ReadOnly) {
+    fs::permissions(SettingsFile(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  } else {
+    smallFolder->Fill();
+  }
+  const std::vector<std::string> filesBefore = FolderFiles();
+
+  CloseOutputs();
+  const std::optional<QJsonObject> box = manager->WaitForMessageBox("ZELTO Manager");
+  ASSERT_TRUE(box.has_value()) << QJsonDocument(manager->Windows()).toJson().toStdString();
+  EXPECT_EQ(box->value("text").toString(), "nach Zeltomix.ini kann nicht geschrieben werden");
+  EXPECT_EQ(box->value("icon").toString(), "error");
+  EXPECT_EQ(Boxes().size(), 1) << QJsonDocument(Boxes()).toJson().toStdString();
+  manager->Answer("OK");
+  EXPECT_TRUE(Boxes().isEmpty()) << QJsonDocument(Boxes()).toJson().toStdString();
+  EXPECT_EQ(FileBytes(SettingsFile()), before);
+  EXPECT_EQ(FolderFiles(), filesBefore);  // no temporary file left
+  // The refused save keeps the window open with what it holds; once the file may be written
+  // again, the next close saves it.
+  EXPECT_TRUE(Shown("frmWaveLevel"));
+  EXPECT_TRUE(Control("MixControlWnd", "chkAnalogOutputs").value("checked").toBool());
+  if (Fault() == TWriteFault::ReadOnly) {
+    fs::permissions(SettingsFile(), fs::perms::owner_write, fs::perm_options::add);
+  } else {
+    fs::remove(host.WindowsDir() / "filler");
+  }
+  CloseOutputs();
+  ASSERT_TRUE(WaitFor([&] { return Window("frmWaveLevel").isEmpty(); }));
+  EXPECT_FALSE(Control("MixControlWnd", "chkAnalogOutputs").value("checked").toBool());
+  EXPECT_TRUE(Boxes().isEmpty()) << QJsonDocument(Boxes()).toJson().toStdString();
+  EXPECT_EQ(win::TIniFile("Zeltomix.ini").ReadString("Analog Outputs", "Left", ""), "140");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SettingsFileRefused,
+                         ::testing::Combine(::testing::Values(TWriteFault::ReadOnly, TWriteFault::FullFileSystem),
+                                            ::testing::Values(TClosing::TitleBar, TClosing::ControlWindowBox)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == TWriteFault::ReadOnly ? "ReadOnly"
+                                                                                               : "FullFileSystem") +
+                                  (std::get<1>(info.param) == TClosing::TitleBar ? "ByTitleBar" : "ByControlWindow");
+                         });
 
 }  // namespace
 }  // namespace shell
