@@ -1,7 +1,7 @@
 // The mixer manager surviving faults of what it stands on, end to end with the real programs: the
-// card service killed while every window of four cards is metering and started again; a settings
-// file it may not write when a window closes (read-only, or on a full file system); and another
-// program writing the settings file and the registry while it saves its windows. Every wait is
+// card service killed while every window of four cards is metering, and started again; a settings
+// file it may not write when a window closes (read-only, or on a full file system); and two other
+// programs writing the settings file and the registry while it saves its windows. Every wait is
 // bounded.
 #include <gtest/gtest.h>
 
@@ -24,15 +24,17 @@
 #include <tuple>
 #include <vector>
 
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "host/win/paths.h"
 #include "host/win/profile.h"
+#include "host/win/registry.h"
 #include "support/automated_program.h"
 #include "support/host_programs.h"
 #include "support/temp_host.h"
@@ -333,6 +335,109 @@ INSTANTIATE_TEST_SUITE_P(Faults, SettingsFileRefused,
                                                                                                : "FullFileSystem") +
                                   (std::get<1>(info.param) == TClosing::TitleBar ? "ByTitleBar" : "ByControlWindow");
                          });
+
+// ---- other programs writing the settings file and the registry at the same time ----
+
+// A writer process: after the go on `start`, round after round until `stop` is closed (at most
+// kMostRounds), each saving a key of its own section of the settings file and a value of its own
+// in a registry key every writer shares. Ends with 0 when every write was taken, within `bound`
+// (the alarm ends it otherwise), and tells its number and the number of its rounds on `rounds`.
+constexpr int kMostRounds = 100;
+
+pid_t StartWriter(int start, int stop, int rounds, int number, const std::string& name, unsigned bound) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  alarm(bound);
+  char go;
+  if (read(start, &go, 1) != 1) _exit(2);
+  int status = 0;
+  int round = 0;
+  try {
+    for (pollfd stopped{stop, POLLIN, 0}; round < kMostRounds && poll(&stopped, 1, 0) == 0; ++round) {
+      win::TIniFile ini("Zeltomix.ini");
+      ini.WriteInteger(name, "Round" + std::to_string(round), round);
+      ini.UpdateFile();
+      win::HKEY key = 0;
+      const std::string value = name + " " + std::to_string(round);
+      const win::DWORD data = static_cast<win::DWORD>(round);
+      if (win::RegCreateKeyExA(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", 0, nullptr, 0, win::KEY_ALL_ACCESS,
+                               nullptr, &key, nullptr) != win::ERROR_SUCCESS ||
+          win::RegSetValueExA(key, value.c_str(), 0, win::REG_DWORD, reinterpret_cast<const win::BYTE*>(&data),
+                              sizeof data) != win::ERROR_SUCCESS) {
+        status = 3;
+      }
+      win::RegCloseKey(key);
+    }
+  } catch (...) {
+    status = 4;
+  }
+  const int told[] = {number, round};
+  if (write(rounds, told, sizeof told) != sizeof told) status = 5;
+  _exit(status);
+}
+
+int Reap(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The manager saves its outputs window again and again (each close a new place) while two other
+// programs save their own sections and registry values: at the end every write of each is there.
+TEST_F(FaultsSurvived, TwoOtherProgramsWritingTheSettingsFileAndTheRegistryMeanwhileLoseNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartAll(1));
+  constexpr int kWindowRounds = 12;
+  int start[2], stop[2], rounds[2];
+  ASSERT_EQ(pipe(start), 0);
+  ASSERT_EQ(pipe(stop), 0);
+  ASSERT_EQ(pipe(rounds), 0);
+  const char* names[] = {"Writer A", "Writer B"};
+  const pid_t writers[] = {StartWriter(start[0], stop[0], rounds[1], 0, names[0], 60),
+                           StartWriter(start[0], stop[0], rounds[1], 1, names[1], 60)};
+  for (int fd : {start[0], stop[0], rounds[1]}) close(fd);
+  ASSERT_EQ(write(start[1], "go", 2), 2);  // both start at once
+  close(start[1]);
+  for (int round = 0; round < kWindowRounds; ++round) {
+    SetBox("chkAnalogOutputs", true);
+    manager->Request({{"op", "move"}, {"window", "frmWaveLevel"}, {"left", 100 + round}, {"top", 80}});
+    SetBox("chkAnalogOutputs", false);
+    EXPECT_TRUE(Boxes().isEmpty()) << QJsonDocument(Boxes()).toJson().toStdString();
+  }
+  close(stop[1]);  // the writers end their loops
+  int written[2] = {-1, -1};
+  for (int w = 0; w < 2; ++w) {
+    EXPECT_EQ(Reap(writers[w]), 0) << names[w];
+  }
+  for (int w = 0; w < 2; ++w) {
+    int told[2];
+    if (read(rounds[0], told, sizeof told) == sizeof told && told[0] >= 0 && told[0] < 2) written[told[0]] = told[1];
+  }
+  close(rounds[0]);
+
+  win::TIniFile ini("Zeltomix.ini");
+  EXPECT_EQ(ini.ReadInteger("Analog Outputs", "Left", -1), 100 + kWindowRounds - 1);
+  win::HKEY key = 0;
+  ASSERT_EQ(win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", 0, win::KEY_READ, &key),
+            win::ERROR_SUCCESS);
+  // Every round of each writer is there: its key and its value.
+  for (int w = 0; w < 2; ++w) {
+    const char* name = names[w];
+    const int count = written[w];
+    EXPECT_GT(count, 0) << name;
+    EXPECT_EQ(ini.ReadSection(name).size(), static_cast<std::size_t>(std::max(count, 0))) << name;
+    for (int round = 0; round < count; ++round) {
+      EXPECT_EQ(ini.ReadInteger(name, "Round" + std::to_string(round), -1), round) << name;
+      const std::string value = std::string(name) + " " + std::to_string(round);
+      win::DWORD data = 0;
+      win::DWORD size = sizeof data;
+      EXPECT_EQ(win::RegQueryValueExA(key, value.c_str(), nullptr, nullptr, reinterpret_cast<win::BYTE*>(&data), &size),
+                win::ERROR_SUCCESS)
+          << value;
+      EXPECT_EQ(data, static_cast<win::DWORD>(round)) << value;
+    }
+  }
+  win::RegCloseKey(key);
+}
 
 }  // namespace
 }  // namespace shell
