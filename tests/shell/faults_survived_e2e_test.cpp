@@ -230,10 +230,12 @@ TEST_F(FaultsSurvived, CardServiceKilledWhileEveryWindowMetersIsSurvivedAndWorks
   ASSERT_EQ(kill(servicePid, SIGKILL), 0);
   ASSERT_TRUE(WaitFor([] { return CardServicePid() < 0; }));
 
-  // A hundred rounds of requests while the meters' timers keep asking the dead service: every one
-  // is answered (a lost or late answer fails the request), and no storm of boxes builds up.
+  // A hundred rounds of requests while the meters' timers keep asking the dead service, a fader
+  // moved now and then: every one is answered (a lost or late answer fails the request), and no
+  // storm of boxes builds up.
   int mostBoxes = 0;
   for (int round = 0; round < 100; ++round) {
+    if (round % 25 == 0 && Boxes().isEmpty()) SetFader("frmWaveLevel", "scrOut2", 10 * round);
     mostBoxes = std::max(mostBoxes, static_cast<int>(Boxes().size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -241,10 +243,14 @@ TEST_F(FaultsSurvived, CardServiceKilledWhileEveryWindowMetersIsSurvivedAndWorks
   if (!Boxes().isEmpty()) manager->Answer("OK");
   for (const TWindowBox& w : kWindows) EXPECT_TRUE(Shown(w.form)) << w.form;
 
-  // The service again: the outputs window, reopened, sets the card's output volume.
+  // The service again.
   service.reset();  // its end would stop the new one
   service = std::make_unique<zelto::test::RunningCardService>();
   ASSERT_TRUE(service->Started());
+  // A window that stayed open through it all reaches the card again as it is ...
+  SetFader("frmAnalogInp", "Slider9", 120);  // the second card's first fader
+  EXPECT_EQ(Cards().at(1).toObject().value("inputGain").toArray().at(0).toInt(), 240);
+  // ... and so does a reopened one.
   SetBox("chkAnalogOutputs", false);
   SetBox("chkAnalogOutputs", true);
   ASSERT_TRUE(Shown("frmWaveLevel"));
