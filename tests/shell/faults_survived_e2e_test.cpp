@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -264,6 +265,10 @@ TEST_F(FaultsSurvived, CardServiceKilledWhileEveryWindowMetersIsSurvivedAndWorks
 
 enum class TWriteFault { ReadOnly, FullFileSystem };
 enum class TClosing { TitleBar, ControlWindowBox };
+const char* NameOf(TWriteFault fault) { return fault == TWriteFault::ReadOnly ? "ReadOnly" : "FullFileSystem"; }
+const char* NameOf(TClosing closing) { return closing == TClosing::TitleBar ? "ByTitleBar" : "ByControlWindow"; }
+void PrintTo(TWriteFault fault, std::ostream* out) { *out << NameOf(fault); }
+void PrintTo(TClosing closing, std::ostream* out) { *out << NameOf(closing); }
 
 class SettingsFileRefused : public FaultsSurvived,
                             public ::testing::WithParamInterface<std::tuple<TWriteFault, TClosing>> {
@@ -337,9 +342,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, SettingsFileRefused,
                          ::testing::Combine(::testing::Values(TWriteFault::ReadOnly, TWriteFault::FullFileSystem),
                                             ::testing::Values(TClosing::TitleBar, TClosing::ControlWindowBox)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param) == TWriteFault::ReadOnly ? "ReadOnly"
-                                                                                               : "FullFileSystem") +
-                                  (std::get<1>(info.param) == TClosing::TitleBar ? "ByTitleBar" : "ByControlWindow");
+                           return std::string(NameOf(std::get<0>(info.param))) + NameOf(std::get<1>(info.param));
                          });
 
 // ---- other programs writing the settings file and the registry at the same time ----
