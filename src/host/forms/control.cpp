@@ -68,9 +68,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
     if (!fontChanging_) parentFont_ = false;
     UpdatePeerLook();
     FontChanged();
-    if (auto* w = dynamic_cast<TWinControl*>(this)) {
-      for (TControl* c : w->controls_) c->ApplyParentFont();
-    }
+    PassToChildren(&TControl::ApplyParentFont);
   };
   UpdatePeerLook();
 }
@@ -98,7 +96,7 @@ void TControl::SetParent(TWinControl* parent) {
     ApplyParentFont();
     ApplyParentColor();
     ApplyParentShowHint();
-  } else if (!IsWindowed() || dynamic_cast<TCustomForm*>(this) == nullptr) {
+  } else if (!IsForm()) {
     peer_->setParent(nullptr);
   }
   SyncPeerVisibility();
@@ -161,7 +159,7 @@ void TControl::SetVisible(bool visible) {
 bool TControl::Showing() const {
   for (const TControl* c = this; c != nullptr; c = c->parent_) {
     if (!c->visible_) return false;
-    if (c->parent_ == nullptr) return c->IsWindowed() && dynamic_cast<const TCustomForm*>(c) != nullptr;
+    if (c->parent_ == nullptr) return c->IsForm();
   }
   return false;
 }
@@ -190,9 +188,7 @@ void TControl::SetShowHint(bool show) {
   if (show == showHint_) return;
   showHint_ = show;
   UpdatePeerLook();
-  if (auto* w = dynamic_cast<TWinControl*>(this)) {
-    for (TControl* c : w->controls_) c->ApplyParentShowHint();
-  }
+  PassToChildren(&TControl::ApplyParentShowHint);
 }
 
 void TControl::SetParentShowHint(bool parent) {
@@ -207,9 +203,7 @@ void TControl::ApplyParentShowHint() {
   if (show != showHint_) {
     showHint_ = show;
     UpdatePeerLook();
-    if (auto* w = dynamic_cast<TWinControl*>(this)) {
-      for (TControl* c : w->controls_) c->ApplyParentShowHint();
-    }
+    PassToChildren(&TControl::ApplyParentShowHint);
   }
 }
 
@@ -231,9 +225,7 @@ void TControl::SetColor(TColor color) {
   color_ = color;
   UpdatePeerLook();
   ColorChanged();
-  if (auto* w = dynamic_cast<TWinControl*>(this)) {
-    for (TControl* c : w->controls_) c->ApplyParentColor();
-  }
+  PassToChildren(&TControl::ApplyParentColor);
 }
 
 void TControl::SetParentColor(bool parent) {
@@ -248,9 +240,11 @@ void TControl::ApplyParentColor() {
   color_ = parent_->color_;
   UpdatePeerLook();
   ColorChanged();
-  if (auto* w = dynamic_cast<TWinControl*>(this)) {
-    for (TControl* c : w->controls_) c->ApplyParentColor();
-  }
+  PassToChildren(&TControl::ApplyParentColor);
+}
+
+void TControl::PassToChildren(void (TControl::*follow)()) {
+  for (TControl* child : ChildControls()) (child->*follow)();
 }
 
 void TControl::SetCursor(TCursor cursor) {
@@ -341,61 +335,56 @@ void TControl::ReplacePeer(QWidget* peer) {
 }
 
 bool TControl::PeerEvent(QEvent* event) {
+  // A disabled control gets no mouse input at all.
   switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-      // A disabled control gets no mouse input at all.
-      if (!enabled_) return true;
-      break;
-    default: break;
-  }
-  switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-      auto* e = static_cast<QMouseEvent*>(event);
-      TMouseButton b = ButtonOf(e->button());
-      if (b == mbLeft && (controlStyle_ & csClickEvents) != 0) clicked_ = true;
-      QPoint p = e->position().toPoint();
-      MouseDown(b, host::ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
-      return false;
-    }
-    case QEvent::MouseButtonDblClick: {
-      auto* e = static_cast<QMouseEvent*>(event);
-      TMouseButton b = ButtonOf(e->button());
-      QPoint p = e->position().toPoint();
-      TShiftState shift = host::ShiftOf(e->modifiers(), e->buttons());
-      if ((controlStyle_ & csDoubleClicks) == 0) {
-        // Without double clicks the second press is an ordinary press.
-        if (b == mbLeft && (controlStyle_ & csClickEvents) != 0) clicked_ = true;
-        MouseDown(b, shift, p.x(), p.y());
-        return false;
-      }
-      if (b == mbLeft && (controlStyle_ & csClickEvents) != 0) DblClick();
-      MouseDown(b, shift | ssDouble, p.x(), p.y());
-      return false;
-    }
-    case QEvent::MouseButtonRelease: {
-      auto* e = static_cast<QMouseEvent*>(event);
-      TMouseButton b = ButtonOf(e->button());
-      QPoint p = e->position().toPoint();
-      TShiftState shift = host::ShiftOf(e->modifiers(), e->buttons());
-      if (b == mbLeft && clicked_) {
-        clicked_ = false;
-        if (p.x() >= 0 && p.y() >= 0 && p.x() < ClientWidth() && p.y() < ClientHeight()) Click();
-      }
-      MouseUp(b, shift, p.x(), p.y());
-      return false;
-    }
+    case QEvent::MouseButtonPress: return !enabled_ || PeerMousePress(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonDblClick: return !enabled_ || PeerMouseDoubleClick(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease: return !enabled_ || PeerMouseRelease(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove: return !enabled_ || PeerMouseMove(static_cast<QMouseEvent*>(event));
     case QEvent::ToolTip: return !(showHint_ && Application()->ShowHint());
-    case QEvent::MouseMove: {
-      auto* e = static_cast<QMouseEvent*>(event);
-      QPoint p = e->position().toPoint();
-      MouseMove(host::ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
-      return false;
-    }
     default: return false;
   }
+}
+
+bool TControl::PeerMousePress(QMouseEvent* e) {
+  TMouseButton b = ButtonOf(e->button());
+  if (b == mbLeft && (controlStyle_ & csClickEvents) != 0) clicked_ = true;
+  QPoint p = e->position().toPoint();
+  MouseDown(b, host::ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+  return false;
+}
+
+bool TControl::PeerMouseDoubleClick(QMouseEvent* e) {
+  TMouseButton b = ButtonOf(e->button());
+  QPoint p = e->position().toPoint();
+  TShiftState shift = host::ShiftOf(e->modifiers(), e->buttons());
+  if ((controlStyle_ & csDoubleClicks) == 0) {
+    // Without double clicks the second press is an ordinary press.
+    if (b == mbLeft && (controlStyle_ & csClickEvents) != 0) clicked_ = true;
+    MouseDown(b, shift, p.x(), p.y());
+    return false;
+  }
+  if (b == mbLeft && (controlStyle_ & csClickEvents) != 0) DblClick();
+  MouseDown(b, shift | ssDouble, p.x(), p.y());
+  return false;
+}
+
+bool TControl::PeerMouseRelease(QMouseEvent* e) {
+  TMouseButton b = ButtonOf(e->button());
+  QPoint p = e->position().toPoint();
+  TShiftState shift = host::ShiftOf(e->modifiers(), e->buttons());
+  if (b == mbLeft && clicked_) {
+    clicked_ = false;
+    if (p.x() >= 0 && p.y() >= 0 && p.x() < ClientWidth() && p.y() < ClientHeight()) Click();
+  }
+  MouseUp(b, shift, p.x(), p.y());
+  return false;
+}
+
+bool TControl::PeerMouseMove(QMouseEvent* e) {
+  QPoint p = e->position().toPoint();
+  MouseMove(host::ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+  return false;
 }
 
 void TControl::UpdatePeerLook() {
@@ -425,12 +414,12 @@ void TControl::UpdatePeerLook() {
 }
 
 void TControl::SyncPeerGeometry() {
-  if (dynamic_cast<TCustomForm*>(this) != nullptr) return;  // forms place their window themselves
+  if (IsForm()) return;  // forms place their window themselves
   peer_->setGeometry(left_, top_, std::max(0, width_), std::max(0, height_));
 }
 
 void TControl::SyncPeerVisibility() {
-  if (dynamic_cast<TCustomForm*>(this) != nullptr) return;  // forms show their window themselves
+  if (IsForm()) return;  // forms show their window themselves
   peer_->setVisible(visible_ && parent_ != nullptr);
 }
 

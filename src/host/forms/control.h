@@ -4,6 +4,7 @@
 // Setters store, return early when nothing changed, then repaint; painting happens only in the
 // peer's paint event (Paint). Input reaches the control through protected virtual hooks
 // (MouseDown, Click, KeyDown, ...) whose default implementations run the events.
+#include <span>
 #include <string>
 
 #include "host/forms/component.h"
@@ -11,6 +12,7 @@
 
 class QWidget;
 class QEvent;
+class QMouseEvent;
 
 namespace forms {
 
@@ -59,6 +61,8 @@ class TControl : public TComponent {
   // Windowed controls have a window handle of their own and come after the non-windowed ones in
   // their parent's control order.
   virtual bool IsWindowed() const { return false; }
+  // A form places and shows its own window; every other control lies in its parent's.
+  virtual bool IsForm() const { return false; }
 
   TWinControl* Parent() const { return parent_; }
   // Leaves the old parent's control list and joins the end of its group in the new one.
@@ -202,6 +206,15 @@ class TControl : public TComponent {
   void ApplyParentFont();
   void ApplyParentColor();
   void ApplyParentShowHint();
+  // The controls standing in this one (a windowed control's children; none for the others).
+  virtual std::span<TControl* const> ChildControls() const { return {}; }
+  // Hands a change of a property that children may follow (font, colour, hint switch) on to them.
+  void PassToChildren(void (TControl::*follow)());
+  // One handler per kind of peer event (PeerEvent picks it); true swallows the event.
+  bool PeerMousePress(QMouseEvent* event);
+  bool PeerMouseDoubleClick(QMouseEvent* event);
+  bool PeerMouseRelease(QMouseEvent* event);
+  bool PeerMouseMove(QMouseEvent* event);
   void SyncPeerGeometry();
   void SyncPeerVisibility();
   void DispatchPaint(QPainter* painter, const TRect& clip);

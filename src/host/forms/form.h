@@ -42,6 +42,7 @@ class TCustomForm : public TWinControl, private win::host::TopLevelWindow {
   explicit TCustomForm(TComponent* owner);
   ~TCustomForm() override;
   const char* ClassName() const override { return "TCustomForm"; }
+  bool IsForm() const override { return true; }
 
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle style);

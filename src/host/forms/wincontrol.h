@@ -95,6 +95,7 @@ class TWinControl : public TControl, private win::host::Window {
   bool AlignDeferred() const;
 
   std::vector<TControl*> controls_;
+  std::span<TControl* const> ChildControls() const override { return controls_; }
   win::HWND handle_ = 0;
   int alignDisabled_ = 0;
   bool aligning_ = false;
