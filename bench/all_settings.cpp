@@ -18,38 +18,11 @@
 #include "shell/mix_control_wnd.h"
 #include "support/host_programs.h"
 #include "support/temp_host.h"
+#include "demo_control_window.h"
 
 namespace {
 
-struct DemoHost {
-  zelto::test::TempHost host;
-  bool ready = zelto::test::RunProgram("vcard", {"install", "--cards", "4"}) == 0;
-  zelto::test::RunningCardService service;
-};
-
-DemoHost& Host() {
-  static DemoHost demo;
-  return demo;
-}
-
-// The control window of the program, created once on the demo host.
-shell::TMixControlWnd* ControlWindow(benchmark::State& state) {
-  DemoHost& demo = Host();
-  if (!demo.ready || !demo.service.Started()) {
-    state.SkipWithError("no demo host");
-    return nullptr;
-  }
-  if (shell::MixControlWnd == nullptr) {
-    forms::Application()->Initialize();
-    shell::MixControlWnd = new shell::TMixControlWnd(nullptr);
-    shell::MixControlWnd->Show();
-  }
-  if (card::CardCount != 4) {
-    state.SkipWithError("the demo host's four cards were not found");
-    return nullptr;
-  }
-  return shell::MixControlWnd;
-}
+using bench::ControlWindow;
 
 // Opens (or closes) all five windows; false when one did not follow.
 bool SetAllWindows(shell::TMixControlWnd* control, bool open) {

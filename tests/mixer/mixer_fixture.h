@@ -9,6 +9,7 @@
 #include "card/card_tables.h"
 #include "controls/controls_fixture.h"
 #include "host/wave/manufacturers.h"
+#include "support/message_stepper.h"
 #include "support/recording_wave_driver.h"
 #include "host/wave/wave.h"
 #include "mixer/mixer_messages.h"
@@ -28,27 +29,7 @@ class TOwnerWindow : public forms::TForm {
   }
 };
 
-// Runs steps from the message queue, so that a test can act inside a modal loop.
-class TStepper : public forms::TForm {
- public:
-  TStepper() : forms::TForm(nullptr) {}
-  void Post(std::function<void()> step) {
-    steps_.push_back(std::move(step));
-    win::PostMessageA(Handle(), win::WM_USER, steps_.size() - 1, 0);
-  }
-
- protected:
-  void WndProc(forms::TMessage& message) override {
-    if (message.Msg == win::WM_USER) {
-      steps_[message.WParam]();
-      return;
-    }
-    forms::TForm::WndProc(message);
-  }
-
- private:
-  std::vector<std::function<void()>> steps_;
-};
+using zelto::test::TStepper;
 
 class MixerTest : public zelto::test::ControlsTest {
  protected:

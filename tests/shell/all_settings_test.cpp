@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "settings/mix_settings.h"
 #include "shell/mix_control_wnd.h"
 #include "shell_fixture.h"
+#include "support/message_stepper.h"
 
 namespace shell {
 namespace {
@@ -27,28 +27,7 @@ namespace {
 using win::host::WaveCall;
 using win::host::WaveDirection;
 
-// Runs steps posted to it, one per message, so that a test can act inside a modal loop. A step may
-// post further steps (the deque keeps the running one in place).
-class TStepper : public forms::TForm {
- public:
-  TStepper() : forms::TForm(nullptr) {}
-  void Post(std::function<void()> step) {
-    steps_.push_back(std::move(step));
-    win::PostMessageA(Handle(), win::WM_USER, steps_.size() - 1, 0);
-  }
-
- protected:
-  void WndProc(forms::TMessage& message) override {
-    if (message.Msg == win::WM_USER) {
-      steps_[message.WParam]();
-      return;
-    }
-    forms::TForm::WndProc(message);
-  }
-
- private:
-  std::deque<std::function<void()>> steps_;
-};
+using zelto::test::TStepper;
 
 // What the named-settings dialog showed when a step answered it.
 struct TDialogSeen {
