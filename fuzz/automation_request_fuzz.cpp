@@ -11,10 +11,10 @@
 
 #include "controls/slider.h"
 #include "fuzz_support.h"
+#include "fuzz_support_forms.h"
 #include "host/forms/automation.h"
 #include "host/forms/forms.h"
 #include "host/forms/host.h"
-#include "host/win/gui/messagebox.h"
 
 using namespace forms;
 using zelto::fuzz::Check;
@@ -61,10 +61,7 @@ void MakeWindow() { (new Window())->Show(); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zelto::fuzz::UseScratchHost();
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  Application()->Initialize();
-  win::host::SetMessageBoxHook([](const win::host::MessageBoxInfo&) -> std::optional<int> { return win::IDOK; });
+  zelto::fuzz::StartHeadlessForms();
   return 0;
 }
 

@@ -11,10 +11,10 @@
 
 #include "controls/slider.h"
 #include "fuzz_support.h"
+#include "fuzz_support_forms.h"
 #include "host/forms/forms.h"
 #include "host/forms/host.h"
 #include "host/win/exceptions.h"
-#include "host/win/gui/messagebox.h"
 #include "host/win/paths.h"
 #include "settings/form_state.h"
 
@@ -65,11 +65,7 @@ class Window : public TForm {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zelto::fuzz::UseScratchHost();
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  Application()->Initialize();
-  // Every box a load raises is answered at once instead of shown.
-  win::host::SetMessageBoxHook([](const win::host::MessageBoxInfo&) -> std::optional<int> { return win::IDOK; });
+  zelto::fuzz::StartHeadlessForms();
   return 0;
 }
 

@@ -3,7 +3,6 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -31,10 +30,10 @@ constexpr const char* kTip = "Einstellungen für Zelto";
 constexpr const char* kStatesUnavailable =
     "Der Zustand des Zelto Treibers konnte nicht abgefragt werden.\r\nKeine Audiofunktionen auf diesem Gerät verfügbar.";
 
-std::atomic<bool> shutdownRequested{false};
-
-// The host's shutdown (SIGTERM, SIGINT) ends the program as the end of its loop does. The shutdownSignals
-// are taken by a thread of their own, which only sets a flag and wakes the user-interface thread.
+// The host's shutdown (SIGTERM, SIGINT) ends the session: the program's loop ends as after a
+// card's removal, and so does any box or modal dialog open at that moment, at start too (their
+// nested loops would otherwise keep the program, and the system's shutdown, waiting). The
+// signals are taken by a thread of their own, which only ends the session.
 void WatchShutdownSignals() {
   sigset_t shutdownSignals;
   sigemptyset(&shutdownSignals);
@@ -44,12 +43,11 @@ void WatchShutdownSignals() {
   std::thread([shutdownSignals] {
     int received = 0;
     sigwait(&shutdownSignals, &received);
-    shutdownRequested = true;
-    win::host::WakeUiThread();
+    win::host::EndSession();
   }).detach();
 }
 
-bool LoopGoesOn() { return !QuitFlag && !shutdownRequested; }
+bool LoopGoesOn() { return !QuitFlag && !win::host::SessionEnded(); }
 
 win::NOTIFYICONDATAA NotifyIconRecord(win::HWND window, win::HICON icon) {
   win::NOTIFYICONDATAA data{};
@@ -78,7 +76,7 @@ int RunMixerManager() {
     return 1;
   }
   card::CheckDriverStates(states);
-  if (states.Global != card::kStateReady) return 1;
+  if (states.Global != card::kStateReady || win::host::SessionEnded()) return 1;
 
   application->CreateForm(frmMain);
   application->CreateForm(MixControlWnd);

@@ -429,7 +429,7 @@ int TCustomForm::ShowModal() {
   while (*alive) {
     win::host::WaitForMessage();
     if (!*alive) break;
-    if (Application()->Terminated()) {
+    if (Application()->Terminated() || win::host::SessionEnded()) {
       modalResult_ = mrCancel;
     } else if (modalResult_ != 0) {
       win::host::Guarded([&] { CloseModal(); });

@@ -77,6 +77,7 @@ class TCustomForm : public TWinControl, private win::host::TopLevelWindow {
   void Release();
   // Shows the form modally: other forms take no input and a nested message loop runs until
   // ModalResult is non-zero; then the form is hidden (as Close does) and the result returned.
+  // The application's end or the session's end (win::host::EndSession) ends it with mrCancel.
   int ShowModal();
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int result);

@@ -12,7 +12,8 @@
 // temporary file of a killed writer is removed by the next write. A write that cannot be done
 // (read-only file, no permission, disk full, missing folder) leaves the old file as it was.
 // Writers hold the host's profile lock and make their changes on the file as it is then, so two
-// processes writing at once lose nothing.
+// processes writing at once lose nothing. The wait for that lock is bounded: a process that keeps
+// it for ever makes the write fail with ERROR_LOCK_VIOLATION instead of hanging.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,8 +1,6 @@
 #include "host/win/profile_file.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -60,6 +58,10 @@ void CachedFile::Apply(Change change) {
 DWORD CachedFile::Write() {
   if (pending_.empty()) return ERROR_SUCCESS;
   UpdateLock lock;
+  if (lock.Refused()) {
+    Discard();
+    return ERROR_LOCK_VIOLATION;
+  }
   std::string now;
   // A file that is there but cannot be read is not replaced by what this copy knows of it.
   if (DWORD error = ReadBytes(file_, now)) {
@@ -98,14 +100,11 @@ void CachedFile::Discard() {
   changed_ = false;
 }
 
-UpdateLock::UpdateLock() {
-  fd_ = ::open((host::RunDir() / "profile.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-}
+UpdateLock::UpdateLock() : lock_(host::RunDir() / "profile.lock", LOCK_EX) {}
 
-UpdateLock::~UpdateLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
+// A lock file that cannot be made (a run folder that is not writable) does not stop the update,
+// as before: only a lock that another process keeps refuses it.
+bool UpdateLock::Refused() const { return !lock_.Locked() && lock_.Error() == ERROR_LOCK_VIOLATION; }
 
 std::string OneLine(std::string_view text) {
   std::string out(text);

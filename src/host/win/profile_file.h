@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/win/locks.h"
 #include "host/win/profile_document.h"
 #include "host/win/types.h"
 
@@ -41,11 +42,12 @@ class CachedFile {
   bool Pending() const { return !pending_.empty(); }
 
   // Writes the pending changes in one replace (nothing when they changed nothing) and answers
-  // ERROR_SUCCESS, or the Windows error of the refusal, with the file as it was and the changes
-  // dropped: they were one operation, and none of it happened. Under the host's profile lock the
-  // file is read again: when another writer changed it since it was read (compared by content:
-  // size and time stamps can hide a change), the pending changes are made once more, in their
-  // order, on the file as it is now. Either way the memory copy follows the file.
+  // ERROR_SUCCESS, or the Windows error of the refusal (ERROR_LOCK_VIOLATION when another process
+  // keeps the profile lock beyond the bound), with the file as it was and the changes dropped:
+  // they were one operation, and none of it happened. Under the host's profile lock the file is
+  // read again: when another writer changed it since it was read (compared by content: size and
+  // time stamps can hide a change), the pending changes are made once more, in their order, on
+  // the file as it is now. Either way the memory copy follows the file.
   DWORD Write();
 
  private:
@@ -59,16 +61,16 @@ class CachedFile {
 };
 
 // Holds the host's lock over profile-file updates, so that two processes changing the same file
-// at once do not lose each other's change.
+// at once do not lose each other's change. The wait is bounded (host/win/locks.h): a lock that
+// another process keeps for ever refuses the update instead of hanging the caller.
 class UpdateLock {
  public:
   UpdateLock();
-  ~UpdateLock();
-  UpdateLock(const UpdateLock&) = delete;
-  UpdateLock& operator=(const UpdateLock&) = delete;
+  // Whether another process kept the lock beyond the bound.
+  bool Refused() const;
 
  private:
-  int fd_ = -1;
+  host::LockFile lock_;
 };
 
 // A line break in a name or value would split it into lines of its own, so it is written as a

@@ -12,10 +12,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 
 #include "host/win/exceptions.h"
 #include "host/win/heap16.h"
 #include "host/win/paths.h"
+#include "host/win/profile.h"
 #include "host/win/registry.h"
 #include "support/child_process.h"
 #include "support/temp_host.h"
@@ -56,10 +58,12 @@ TEST_F(LocksTest, HostFolderRunFolderAndLockFilesAreTheUsersAlone) {
             ERROR_SUCCESS);
   RegCloseKey(key);
   ASSERT_NE(WOWGlobalAllocLock16(GMEM_ZEROINIT, 16, nullptr), 0u);
-  for (const char* lock : {"registry.lock", "heap16"}) EXPECT_EQ(ModeOf(run / lock), 0600u) << lock;
+  ASSERT_TRUE(WritePrivateProfileStringA("Made", "Key", "1", "Made.ini"));
+  for (const char* lock : {"registry.lock", "heap16", "profile.lock"}) EXPECT_EQ(ModeOf(run / lock), 0600u) << lock;
 }
 
-// A child takes the registry's and the heap's locks and keeps them until it is killed.
+// A child takes the registry's, the heap's and the profile files' locks and keeps them until it
+// is killed.
 class LockHolder {
  public:
   LockHolder() {
@@ -68,7 +72,7 @@ class LockHolder {
     fs::path run = host::RunDir();
     pid_ = ::fork();
     if (pid_ == 0) {
-      for (const char* name : {"registry.lock", "heap16"}) {
+      for (const char* name : {"registry.lock", "heap16", "profile.lock"}) {
         int fd = ::open((run / name).c_str(), O_RDWR | O_CREAT, 0600);
         if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
       }
@@ -93,6 +97,7 @@ class LockHolder {
 };
 
 TEST_F(LocksTest, ALockHeldForEverEndsInAnErrorAndNotInAHang) {
+  ASSERT_TRUE(WritePrivateProfileStringA("Kept", "Key", "old", "Locked.ini"));
   host::SetLockWaitBound(std::chrono::milliseconds(200));
   LockHolder holder;
   // In a child bounded in time, so that a hang fails the test rather than stalling it.
@@ -116,6 +121,21 @@ TEST_F(LocksTest, ALockHeldForEverEndsInAnErrorAndNotInAHang) {
         } catch (const ERegistryException&) {
         }
         if (WOWGlobalAllocLock16(GMEM_ZEROINIT, 16, nullptr) != 0) wrong |= 8;
+        // A profile write is refused and leaves the file as it was; the settings object says so.
+        if (WritePrivateProfileStringA("Kept", "Key", "new", "Locked.ini") ||
+            GetLastError() != ERROR_LOCK_VIOLATION) {
+          wrong |= 16;
+        }
+        try {
+          TIniFile ini("Locked.ini");
+          ini.WriteString("Kept", "Key", "new");
+          ini.UpdateFile();
+          wrong |= 32;
+        } catch (const EIniFileException&) {
+        }
+        char value[16] = {};
+        GetPrivateProfileStringA("Kept", "Key", "", value, sizeof value, "Locked.ini");
+        if (std::string(value) != "old") wrong |= 64;
         return wrong;
       },
       std::chrono::seconds(20));
@@ -127,6 +147,7 @@ TEST_F(LocksTest, ALockHeldForEverEndsInAnErrorAndNotInAHang) {
             ERROR_SUCCESS);
   RegCloseKey(key);
   EXPECT_NE(WOWGlobalAllocLock16(GMEM_ZEROINIT, 16, nullptr), 0u);
+  EXPECT_TRUE(WritePrivateProfileStringA("Kept", "Key", "new", "Locked.ini"));
 }
 
 }  // namespace

@@ -42,6 +42,17 @@ int EscapeAnswer(UINT type) {
   }
 }
 
+// The answer of a box that the end of the session closed: the one that lets the asking
+// operation stop without doing anything (Cancel, No, Abort; OK for a lone OK button). Never Yes
+// for a question nobody read, never Retry, which would only ask again.
+int SessionEndAnswer(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return EscapeAnswer(type);
+  }
+}
+
 std::string NormaliseLineBreaks(const char* text) {
   std::string out;
   if (text == nullptr) return out;
@@ -101,6 +112,8 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
   if (hook()) {
     if (auto answer = hook()(open.info)) return *answer;
   }
+  // Once the session ended nobody is there to answer.
+  if (host::SessionEnded()) return SessionEndAnswer(type);
 
   QMessageBox box;
   box.setWindowTitle(QString::fromStdString(open.info.caption));
@@ -124,6 +137,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
   for (const auto& [id, b] : open.buttons) {
     if (b == clicked) return id;
   }
+  if (host::SessionEnded()) return SessionEndAnswer(type);
   return EscapeAnswer(type) != 0 ? EscapeAnswer(type) : specs[defIndex].id;
 }
 
@@ -145,6 +159,14 @@ bool AnswerTopMessageBox(int buttonId) {
     }
   }
   return false;
+}
+
+void CloseOpenMessageBoxes() {
+  // Top first: each box's loop ends, and the loops below it end as the nesting unwinds.
+  const std::vector<OpenBox*> boxes = openBoxes();
+  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+    if ((*it)->box) (*it)->box->done(0);
+  }
 }
 
 int ButtonIdFromName(const std::string& name) {

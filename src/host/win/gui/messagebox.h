@@ -66,6 +66,8 @@ std::vector<MessageBoxInfo> OpenMessageBoxes();
 // Answers the topmost box with a button (IDYES, ...). False when no box is open or it has no such
 // button.
 bool AnswerTopMessageBox(int buttonId);
+// Closes every open box; each answers as at the end of the session (EndSession does this).
+void CloseOpenMessageBoxes();
 // The ID* of a button name ("Yes", "yes", "&Yes"), or 0.
 int ButtonIdFromName(const std::string& name);
 

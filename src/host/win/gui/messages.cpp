@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -90,8 +91,14 @@ bool TakeNext(Posted& out, host::Window*& window) {
   return false;
 }
 
+std::atomic<bool> sessionEnded{false};
+
 bool Dispatcher::event(QEvent* e) {
-  if (e->type() == kNudge) return true;
+  if (e->type() == kNudge) {
+    // Handled in whichever loop runs, a box's nested one included.
+    if (sessionEnded) host::CloseOpenMessageBoxes();
+    return true;
+  }
   if (e->type() != kWakeForMessage) return QObject::event(e);
   Posted m{};
   host::Window* w = nullptr;
@@ -192,6 +199,14 @@ void WakeUiThread() {
   }
   if (d != nullptr) QCoreApplication::postEvent(d, new QEvent(kNudge));
 }
+
+void EndSession() {
+  // Set before the wake, so a box that opens after the wake finds it set.
+  sessionEnded = true;
+  WakeUiThread();
+}
+
+bool SessionEnded() { return sessionEnded; }
 
 void ProcessPendingMessages() {
   EnsureUiThread();

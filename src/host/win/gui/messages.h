@@ -137,6 +137,14 @@ void ProcessPendingMessages();
 // Waits until at least one message or Qt event arrives, then handles what is pending.
 void WaitForMessage();
 
+// The end of the session (the host's shutdown: SIGTERM), from any thread. Every modal loop ends:
+// open message boxes close with the answer that does nothing (Cancel, No, Abort, or OK for a lone
+// OK button), modal forms end with Cancel, and a box asked for later answers so at once without
+// showing. So a program that waits on a box still reaches the end of its loop, saves and leaves.
+// For good.
+void EndSession();
+bool SessionEnded();
+
 // Hands an exception that escaped a handler to the reporter; the silent abort is dropped.
 void ReportException(std::exception_ptr error);
 
