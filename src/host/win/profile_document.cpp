@@ -160,8 +160,11 @@ bool ProfileDocument::SetValue(std::string_view section, std::string_view key, s
   // from the next section.
   auto end = found->lines.end();
   while (end != found->lines.begin() && Trim(std::prev(end)->text).empty()) --end;
+  const auto at = static_cast<std::size_t>(end - found->lines.begin());
   found->lines.insert(end, std::move(written));
-  found->indexed = false;
+  // Only blank lines follow the new key, so every key keeps its place in the table: the new key
+  // joins it instead of the table being built again at the next write (a save writes hundreds).
+  if (found->indexed) found->keyIndex.emplace(FoldedName(key), at);
   return true;
 }
 

@@ -103,9 +103,9 @@ TEST_F(ProfileTest, LongSectionsReadAsShortOnesAlsoAfterChanges) {
   text += "key7=duplicate\r\n\xC4rger=umlaut\r\n";  // the file holds Windows-1252
   Put(text);
   win::TIniFile ini("test.ini");
-  ini.WriteString("Window", "Added", "new");
-  ini.WriteString("Window", "KEY5", "changed");
   ini.DeleteKey("Window", "key9");
+  ini.WriteString("Window", "Added", "new");  // joins the table the lookup before it built
+  ini.WriteString("Window", "KEY5", "changed");
   struct Case {
     const char* key;
     std::string value;
