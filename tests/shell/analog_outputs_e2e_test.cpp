@@ -22,6 +22,7 @@ namespace shell {
 namespace {
 
 using zelto::test::AutomatedProgram;
+using zelto::test::WaitFor;
 
 class AnalogOutputsTest : public zelto::test::HostTest {
  protected:
@@ -34,14 +35,6 @@ class AnalogOutputsTest : public zelto::test::HostTest {
     manager->Request({{"op", "tray"}, {"event", "dblclick"}});
   }
 
-  static bool WaitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
 
   QJsonObject Window(const QString& name) {
     for (const QJsonValue& window : manager->Windows()) {

@@ -17,6 +17,7 @@ namespace shell {
 namespace {
 
 using zelto::test::AutomatedProgram;
+using zelto::test::WaitFor;
 using zelto::test::RunProgram;
 
 class ConfigDialogEndToEnd : public zelto::test::HostTest {
@@ -34,14 +35,6 @@ class ConfigDialogEndToEnd : public zelto::test::HostTest {
     service.reset();
   }
 
-  static bool WaitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
 
   // The configuration dialogs that are up, first one first.
   QJsonArray Dialogs() {

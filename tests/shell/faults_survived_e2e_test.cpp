@@ -45,6 +45,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using zelto::test::AutomatedProgram;
+using zelto::test::WaitFor;
 using zelto::test::RunProgram;
 
 // The control window's box of each mixer window, with the window's form name.
@@ -57,14 +58,6 @@ constexpr TWindowBox kWindows[] = {
     {"chkDigitalInputs", "frmDigInp"},    {"chkDigitalOutputs", "frmDigOut"},
 };
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 // The card service's process, as the kernel names the peer of a connection to its socket; -1
 // when nothing answers there.

@@ -24,6 +24,7 @@ namespace shell {
 namespace {
 
 using zelto::test::AutomatedProgram;
+using zelto::test::WaitFor;
 using zelto::test::RunProgram;
 
 // The control window's box of each mixer window, with the window's form name.
@@ -48,14 +49,6 @@ class ShutdownTest : public zelto::test::HostTest {
     ASSERT_TRUE(WaitFor([&] { return Window("MixControlWnd").value("visible").toBool(); }));
   }
 
-  static bool WaitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
   QJsonObject Window(const QString& name) {
     for (const QJsonValue& window : manager->Windows()) {
       if (window.toObject().value("name").toString() == name) return window.toObject();

@@ -28,6 +28,7 @@ namespace shell {
 namespace {
 
 using zelto::test::AutomatedProgram;
+using zelto::test::WaitFor;
 using zelto::test::RunProgram;
 
 constexpr int kSaveAll = 1;  // the control window's system menu: save all settings as ...
@@ -51,14 +52,6 @@ constexpr TWindowBox kWindows[] = {
 constexpr const char* kCardValues[] = {"inputGain", "pairState", "monitorLevel", "punch", "outputVolume",
                                        "outputMute"};
 
-bool WaitFor(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 class WholeMixerEndToEnd : public zelto::test::HostTest {
  protected:

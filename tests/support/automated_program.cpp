@@ -150,4 +150,13 @@ std::optional<int> AutomatedProgram::WaitForExit(std::chrono::milliseconds limit
   return exitStatus_;
 }
 
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 }  // namespace zelto::test

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,10 @@
 #include <sys/types.h>
 
 namespace zelto::test {
+
+// Polls `done` every 20 ms until it holds (true) or `limit` has passed (false): the bounded wait
+// of the tests that drive real programs.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 class AutomatedProgram {
  public:
