@@ -199,15 +199,17 @@ bool TSlider::AutomationSet(const std::string& property, const std::string& valu
     // A hand's drag in a few steps. The pointer goes its own way in the parent's coordinates; the
     // knob follows it until an end stops the knob, so each move is taken inside the knob as it
     // stands then.
-    constexpr int kSteps = 4;
+    // A distance beyond any screen is a drag to the end: clamped, so the steps cannot overflow.
+    constexpr int kSteps = 4, kFarBeyondAnyScreen = 1 << 20;
+    const int distance = std::clamp(*number, -kFarBeyondAnyScreen, kFarBeyondAnyScreen);
     const int x = knob_->Width() / 2, grab = knob_->Height() / 2;
     const int start = knob_->Top() + grab;
     host::SimulateMouse(knob_, host::MouseAction::Press, mbLeft, x, grab);
     for (int i = 1; i <= kSteps; ++i) {
-      const int pointer = start + *number * i / kSteps;
+      const int pointer = start + distance * i / kSteps;
       host::SimulateMouse(knob_, host::MouseAction::Move, mbLeft, x, pointer - knob_->Top(), ssLeft);
     }
-    host::SimulateMouse(knob_, host::MouseAction::Release, mbLeft, x, start + *number - knob_->Top());
+    host::SimulateMouse(knob_, host::MouseAction::Release, mbLeft, x, start + distance - knob_->Top());
     return true;
   }
   return TCustomPanel::AutomationSet(property, value);

@@ -218,10 +218,10 @@ TEST_F(MixSettingsTest, DownInTheEditGoesToTheListAndDeleteThereErases) {
 
 TEST_F(MixSettingsTest, EraseAsksFirstAndNoKeepsEverything) {
   WriteSections({"Analog Inputs Live"});
-  TfrmMixSettings* shown = nullptr;
+  win::HWND shown = 0;  // the dialog is gone when Choose returns; its handle is all that is kept
   answer = win::IDNO;
   Choose([&](TfrmMixSettings* dialog) {
-    shown = dialog;
+    shown = dialog->Handle();
     forms::host::SimulateClick(dialog->btnErase);
     EXPECT_EQ(Items(dialog), Names{"Live"});
     EXPECT_EQ(dialog->lstNames->ItemIndex(), 0);
@@ -233,7 +233,7 @@ TEST_F(MixSettingsTest, EraseAsksFirstAndNoKeepsEverything) {
   EXPECT_EQ(boxes[0].text, "Möchten Sie die unter \"Live\" gespeicherten Einstellungen löschen?");
   EXPECT_EQ(boxes[0].icon, win::MB_ICONERROR);
   EXPECT_EQ(boxes[0].buttons, (Names{"Yes", "No"}));
-  EXPECT_EQ(boxes[0].owner, shown->Handle());
+  EXPECT_EQ(boxes[0].owner, shown);
   EXPECT_EQ(Sections(), Names{"Analog Inputs Live"});
 }
 

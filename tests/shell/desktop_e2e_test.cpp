@@ -240,18 +240,24 @@ TEST_F(TrayDesktopTest, TheWindowManagerStopsAMixerWindowsResizeAtItsLimits) {
     const std::optional<ScreenRect> start = desktop->Geometry(outputs->id);
     ASSERT_TRUE(start.has_value());
     const int x = start->x + start->width * 3 / 4, y = start->y + start->height * 3 / 4;
-    ASSERT_TRUE(desktop->MoveMouse(x, y));
-    ASSERT_TRUE(desktop->PressKey("alt"));
-    ASSERT_TRUE(desktop->PressButton(3));
-    EXPECT_TRUE(desktop->MoveMouse(x + drag.dx / 10, y + drag.dy / 10));
-    EXPECT_TRUE(desktop->MoveMouse(std::max(0, x + drag.dx), std::max(0, y + drag.dy)));
     std::optional<ScreenRect> during;
-    const bool stopped = Eventually([&] {
-      during = desktop->Geometry(outputs->id);
-      return during && during->width == drag.width;
-    });
-    desktop->ReleaseButton(3);
-    desktop->ReleaseKey("alt");
+    bool stopped = false;
+    // Under load the window manager can miss a whole gesture (the window stays as it was); a user
+    // would simply take the corner again, and so does the test, at most three times.
+    for (int attempt = 1; attempt <= 3 && !stopped; ++attempt) {
+      ASSERT_TRUE(desktop->MoveMouse(x, y));
+      ASSERT_TRUE(desktop->PressKey("alt"));
+      ASSERT_TRUE(desktop->PressButton(3));
+      EXPECT_TRUE(desktop->MoveMouse(x + drag.dx / 10, y + drag.dy / 10));
+      EXPECT_TRUE(desktop->MoveMouse(std::max(0, x + drag.dx), std::max(0, y + drag.dy)));
+      stopped = Eventually([&] {
+        during = desktop->Geometry(outputs->id);
+        return during && during->width == drag.width;
+      });
+      desktop->ReleaseButton(3);
+      desktop->ReleaseKey("alt");
+      if (during && during->width != start->width) break;  // the gesture was taken: no second try
+    }
     ASSERT_TRUE(during.has_value());
     EXPECT_TRUE(stopped) << "while dragging: " << during->width << " wide";
     EXPECT_EQ(during->height, height) << "while dragging";
