@@ -64,6 +64,9 @@ struct MessageCase {
   unsigned icon;
 };
 
+// The case's code names it in test lists (the default would print its bytes, pointers included).
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << "code " << c.code; }
+
 class DriverErrorMessageTest : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(DriverErrorMessageTest, TextCaptionAndIcon) {

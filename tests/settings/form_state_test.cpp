@@ -163,6 +163,19 @@ TEST_F(FormStateTest, ValueEncodingsOnLoad) {
   EXPECT_TRUE(form->ShowHint());
 }
 
+TEST_F(FormStateTest, AStoredPlaceBeyondSixteenBitsIsTakenToItsEdge) {
+  WriteFile(
+      "[Analog Inputs]\r\n"
+      "Top=2147483647\r\n"
+      "Left=-2147483648\r\n"
+      "Width=2147483647\r\n");
+  LoadFormState(form, kFile, "", 0, true);
+  form->Show();
+  EXPECT_EQ(form->Left(), -32768);
+  EXPECT_EQ(form->Top(), 32767);
+  EXPECT_EQ(form->Width(), 32767);
+}
+
 TEST_F(FormStateTest, LoadedValuesSetOffWhatTheControlsDo) {
   // Every value as it already is: only faders and speed buttons run their handlers.
   SaveFormState(form, kFile, "", 0, false);

@@ -30,6 +30,7 @@ std::vector<TCustomForm*>& liveForms() {
 constexpr int kMinTrackWidth = 112;
 constexpr int kMinTrackHeight = 27;
 constexpr int kMaxTrack = 32767;
+constexpr int kMinCoordinate = -32768, kMaxCoordinate = 32767;
 
 bool Sizeable(TFormBorderStyle s) { return s == bsSizeable || s == bsSizeToolWin; }
 
@@ -201,6 +202,10 @@ win::MINMAXINFO TCustomForm::AskSizeLimits() {
 }
 
 void TCustomForm::SetBounds(int left, int top, int width, int height) {
+  // Window coordinates are 16-bit on the platform: a place from a settings file beyond that is
+  // taken to its edge, so no sum of place, frame and size can overflow.
+  left = std::clamp<int>(left, kMinCoordinate, kMaxCoordinate);
+  top = std::clamp<int>(top, kMinCoordinate, kMaxCoordinate);
   if (width != Width() || height != Height()) {
     win::MINMAXINFO limits = AskSizeLimits();
     width = std::clamp<int>(width, limits.ptMinTrackSize.x, std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
