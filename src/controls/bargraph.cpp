@@ -1,5 +1,7 @@
 #include "controls/bargraph.h"
 
+#include <algorithm>
+
 #include "controls/meter_scale.h"
 #include "host/forms/describe.h"
 
@@ -10,7 +12,7 @@ using namespace forms;
 TBarGraph::TBarGraph(TComponent* owner) : TPanel(owner) {
   SetBevelOuter(bvLowered);
   SetBounds(Left(), Top(), 18, 164);
-  BuildLamps();
+  FitLamps();
   constructed_ = true;
 }
 
@@ -25,9 +27,8 @@ void TBarGraph::SetLevel(int level) {
 }
 
 void TBarGraph::SetLumiHeight(int height) {
-  FreeLamps();
   lumiHeight_ = height;
-  BuildLamps();
+  FitLamps();
 }
 
 void TBarGraph::SetOn(bool on) {
@@ -39,27 +40,35 @@ void TBarGraph::SwitchLamp(int index, bool on) {
   if (index >= 0 && index < LampCount()) lamps_[static_cast<size_t>(index)]->SetOn(on);
 }
 
-void TBarGraph::BuildLamps() {
-  const int count = meter::LampCount(Height(), lumiHeight_);
+void TBarGraph::FitLamps() {
+  const int count = std::max(0, meter::LampCount(Height(), lumiHeight_));
+  while (LampCount() > count) {
+    TLumi* surplus = lamps_.back();
+    lamps_.pop_back();
+    surplus->Free();
+  }
+  for (int i = 0; i < LampCount(); ++i) {
+    PlaceLamp(i);
+    Lamp(i)->Renew(lumiColor_);
+  }
   lamps_.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
+  // New lamps join the end of the control list, so the lamp index stays the control index.
+  while (LampCount() < count) {
     auto* lamp = new TLumi(this);
-    lamp->SetBounds(1, meter::LampTop(Height(), lumiHeight_, i), Width() - 3, lumiHeight_);
+    lamps_.push_back(lamp);
+    PlaceLamp(LampCount() - 1);
     lamp->SetColorOn(lumiColor_);
     lamp->SetParent(this);
-    lamps_.push_back(lamp);
   }
 }
 
-void TBarGraph::FreeLamps() {
-  lamps_.clear();
-  while (ControlCount() > 0) Controls(ControlCount() - 1)->Free();
+void TBarGraph::PlaceLamp(int index) {
+  Lamp(index)->SetBounds(1, meter::LampTop(Height(), lumiHeight_, index), Width() - 3, lumiHeight_);
 }
 
 void TBarGraph::Loaded() {
   TPanel::Loaded();
-  FreeLamps();
-  BuildLamps();
+  FitLamps();
 }
 
 void TBarGraph::Resize() {
@@ -69,8 +78,7 @@ void TBarGraph::Resize() {
   const int count = LampCount();
   const int step = lumiHeight_ - 1;
   if (Height() >= (count + 1) * step + 2 || Height() < count * step + 2) {
-    FreeLamps();
-    BuildLamps();
+    FitLamps();
     SetOn(on_);
   } else {
     for (int i = 0; i < count; ++i) Lamp(i)->SetTop(meter::LampTop(Height(), lumiHeight_, i));

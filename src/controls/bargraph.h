@@ -13,7 +13,7 @@ namespace controls {
 class TBarGraph : public forms::TPanel {
  public:
   // Lowered outer bevel, 18 x 164, Level 0, LevelMax 65535, lamps 6 pixels high and green; the
-  // lamps are built at once.
+  // column is built at once.
   explicit TBarGraph(forms::TComponent* owner);
   const char* ClassName() const override { return "TBarGraph"; }
 
@@ -24,7 +24,7 @@ class TBarGraph : public forms::TPanel {
   virtual int LevelMax() const { return levelMax_; }
   virtual void SetLevelMax(int levelMax) { levelMax_ = levelMax; }
   int LumiHeight() const { return lumiHeight_; }
-  // Builds the lamps anew with that height.
+  // Builds the column anew with that lamp height.
   void SetLumiHeight(int height);
   // ColorOn of the lamps built from now on.
   forms::TColor LumiColor() const { return lumiColor_; }
@@ -40,19 +40,25 @@ class TBarGraph : public forms::TPanel {
   void DescribeState(forms::host::StateWriter& out) const override;
 
  protected:
-  virtual void BuildLamps();
-  virtual void FreeLamps();
+  // Builds the column anew for the current height and lamp height: as many lamps as fit, each in
+  // its place, coloured, dark. The lit index stays. The lamps the column has are kept from the
+  // bottom up and renewed; only lamps beyond them are created and only the surplus (from the top)
+  // is freed, since creating and freeing the lamps is what a window's opening spends most on.
+  virtual void FitLamps();
   // Switches lamp `index` on or off; an index outside the column (left by a rebuild to fewer
   // lamps) switches nothing.
   void SwitchLamp(int index, bool on);
-  // The loaded height and lamp height apply: the lamps are built anew.
+  // The loaded height and lamp height apply: the column is built anew.
   void Loaded() override;
-  // A height that no longer fits the lamp count builds the lamps anew; otherwise they move.
+  // A height that no longer fits the lamp count builds the column anew; otherwise the lamps move.
   void Resize() override;
 
   int litIndex_ = 0;
 
  private:
+  // Lamp `index` at its place in the column: one pixel in from the left, 3 narrower than the panel.
+  void PlaceLamp(int index);
+
   std::vector<TLumi*> lamps_;  // the bar graph's child controls, in index order
   int level_ = 0;
   int levelMax_ = 65535;

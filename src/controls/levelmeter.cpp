@@ -77,8 +77,8 @@ void TLevelMeter::SetLevel(int level) {
   }
 }
 
-void TLevelMeter::BuildLamps() {
-  TBarGraph::BuildLamps();
+void TLevelMeter::FitLamps() {
+  TBarGraph::FitLamps();
   ColourLamps();
 }
 

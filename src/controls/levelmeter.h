@@ -46,7 +46,8 @@ class TLevelMeter : public TBarGraph {
   void DescribeState(forms::host::StateWriter& out) const override;
 
  protected:
-  void BuildLamps() override;
+  // The column is coloured from the top once it is built.
+  void FitLamps() override;
   void WndProc(forms::TMessage& message) override;
 
  private:

@@ -13,6 +13,16 @@ TLumi::TLumi(forms::TComponent* owner) : TShape(owner) {
   Pen()->SetColor(forms::clBlack);
 }
 
+void TLumi::Renew(forms::TColor colorOn) {
+  colorOn_ = colorOn;
+  colorOff_ = kColorOff;
+  colorFrame_ = forms::clBlack;
+  frame_ = true;
+  on_ = false;
+  Brush()->SetColor(colorOff_);
+  Pen()->SetColor(forms::clBlack);
+}
+
 void TLumi::SetOn(bool on) {
   if (on == on_) return;
   Brush()->SetColor(on ? colorOn_ : colorOff_);

@@ -28,9 +28,16 @@ class TLumi : public forms::TShape {
   bool On() const { return on_; }
   void SetOn(bool on);
 
+  // Back to the state of a new lamp whose ColorOn is `colorOn`: dark, grey when dark, a black
+  // outline. A bar graph that rebuilds its column hands the lamps it keeps through here, so that
+  // they are as good as new ones; a lamp that is dark already keeps its fill and does not repaint.
+  void Renew(forms::TColor colorOn);
+
  private:
+  static constexpr forms::TColor kColorOff = forms::RGB(128, 128, 128);
+
   forms::TColor colorOn_ = forms::RGB(0, 255, 0);
-  forms::TColor colorOff_ = forms::RGB(128, 128, 128);
+  forms::TColor colorOff_ = kColorOff;
   forms::TColor colorFrame_ = forms::clBlack;
   bool frame_ = true;
   bool on_ = false;

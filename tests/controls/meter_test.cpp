@@ -1,5 +1,6 @@
 // The lamp, the bar graph and the level meter: lamps built and coloured, levels on the
 // logarithmic scale, the fall-back and the peak hold on ticks, the meter's own timer, resizing.
+#include <functional>
 #include <set>
 
 #include "controls/bargraph.h"
@@ -270,6 +271,58 @@ TEST_F(MeterTest, ResizingMovesOrRebuildsTheLamps) {
   EXPECT_EQ(meter->LampCount(), 33);
   EXPECT_EQ(meter->ControlCount(), 33);
   EXPECT_EQ(meter->Lamp(32)->ColorOn(), RGB(255, 0, 0));
+}
+
+// A column after a rebuild, whatever lamps it kept: as many lamps as fit, in control order, each
+// in its place, dark with the grey fill and coloured as a new column would be.
+void ExpectNewColumn(TBarGraph* bar, int lamps, const std::function<TColor(int)>& colorOn, const char* what) {
+  ASSERT_EQ(bar->LampCount(), lamps) << what;
+  EXPECT_EQ(bar->ControlCount(), lamps) << what;
+  for (int i = 0; i < lamps; ++i) {
+    const TLumi* lamp = bar->Lamp(i);
+    EXPECT_EQ(bar->Controls(i), lamp) << what << ", lamp " << i;
+    EXPECT_EQ(lamp->BoundsRect(), Bounds(1, meter::LampTop(bar->Height(), bar->LumiHeight(), i), bar->Width() - 3,
+                                         bar->LumiHeight()))
+        << what << ", lamp " << i;
+    EXPECT_EQ(lamp->ColorOn(), colorOn(i)) << what << ", lamp " << i;
+    EXPECT_EQ(lamp->ColorOff(), RGB(128, 128, 128)) << what << ", lamp " << i;
+    EXPECT_FALSE(lamp->On()) << what << ", lamp " << i;
+    EXPECT_EQ(bar->Lamp(i)->Brush()->Color(), RGB(128, 128, 128)) << what << ", lamp " << i;
+  }
+}
+
+TEST_F(MeterTest, RebuiltColumnIsLikeANewOneAndKeepsTheLitIndex) {
+  using Step = std::function<void(TLevelMeter*)>;
+  const Step lumi4 = [](TLevelMeter* m) { m->SetLumiHeight(4); };
+  const Step lumi9 = [](TLevelMeter* m) { m->SetLumiHeight(9); };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    int lamps;
+  } cases[] = {
+      {"fewer lamps", {lumi9}, 20},
+      {"fewer, then more", {lumi9, lumi4}, 54},
+      {"more, then fewer", {lumi4, lumi9}, 20},
+      {"no room, then room again", {[](TLevelMeter* m) { m->SetLumiHeight(1); }, lumi4}, 54},
+      {"taller, then shorter", {[](TLevelMeter* m) { m->SetHeight(201); }, [](TLevelMeter* m) { m->SetHeight(99); }}, 24},
+      {"recoloured, then fewer", {[](TLevelMeter* m) { m->SetNumLumisRed(5); }, lumi9}, 20},
+  };
+  for (const Case& c : cases) {
+    TLevelMeter* meter = WindowMeter();
+    meter->Lamp(3)->SetColorOff(clBlue);
+    meter->SetLevel(32767);
+    for (const Step& step : c.steps) step(meter);
+    ExpectNewColumn(meter, c.lamps, [&](int i) {
+      return meter::LampColor(i, c.lamps, meter->NumLumisRed(), meter->NumLumisOrange());
+    }, c.what);
+    EXPECT_EQ(meter->LitIndex(), 39) << c.what;
+  }
+
+  auto* bar = new TBarGraph(PlainForm());
+  bar->SetOn(true);
+  bar->SetLumiColor(clBlue);
+  bar->SetLumiHeight(4);
+  ExpectNewColumn(bar, 54, [](int) { return clBlue; }, "a bar graph's lamps in the new LumiColor");
 }
 
 TEST_F(MeterTest, OwnTimerTicksTheMeterOnAForm) {

@@ -401,7 +401,11 @@ void TControl::UpdatePeerLook() {
     pal.setColor(group, QPalette::Text, text);
   }
   pal.setColor(QPalette::Window, back);
-  peer_->setPalette(pal);
+  // Qt resolves a palette against the inherited one even when it changes nothing, which costs
+  // more than the rest of this together and is paid on every look update of every control built.
+  // A palette equal in colours and in the roles set explicitly is left as it is.
+  const QPalette& current = peer_->palette();
+  if (pal != current || pal.resolveMask() != current.resolveMask()) peer_->setPalette(pal);
   peer_->setAutoFillBackground((controlStyle_ & csOpaque) != 0);
   peer_->setEnabled(enabled_);
   if (cursor_ == crDefault) {
