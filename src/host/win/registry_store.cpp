@@ -93,7 +93,9 @@ void AppendValue(std::string& out, const Value& value) {
     if (value.type == REG_BINARY) {
       out += "hex:";
     } else {
-      out += "hex(" + std::to_string(value.type) + "):";
+      // The type is hexadecimal in the file, as the reader takes it ("hex(b):" is type 11).
+      std::snprintf(hex, sizeof hex, "hex(%x):", static_cast<unsigned>(value.type));
+      out += hex;
     }
     for (std::size_t i = 0; i < value.data.size(); ++i) {
       std::snprintf(hex, sizeof hex, i ? ",%02x" : "%02x", static_cast<unsigned char>(value.data[i]));

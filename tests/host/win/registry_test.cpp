@@ -89,6 +89,38 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheFile) {
   EXPECT_TRUE(reg.ValueExists("Cards"));
 }
 
+TEST_F(RegistryTest, AValueOfAnyOtherTypeKeepsItsTypeThroughTheFile) {
+  struct {
+    DWORD type;
+    const char* line;
+  } cases[] = {{2, "\"T2\"=hex(2):61,00\r\n"},
+               {10, "\"T10\"=hex(a):61,00\r\n"},
+               {11, "\"T11\"=hex(b):61,00\r\n"},
+               {0x12, "\"T18\"=hex(12):61,00\r\n"},
+               {0xFFFFFFFF, "\"T4294967295\"=hex(ffffffff):61,00\r\n"}};
+  HKEY key = 0;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Types", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const BYTE data[] = {'a', 0};
+  for (const auto& c : cases) {
+    const std::string name = "T" + std::to_string(c.type);
+    ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, c.type, data, sizeof data), ERROR_SUCCESS);
+  }
+  RegCloseKey(key);
+  // The file read anew, as another program would read it.
+  const std::string text = Contents();
+  Put(text);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Types", 0, KEY_READ, &key), ERROR_SUCCESS);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_NE(text.find(c.line), std::string::npos);
+    DWORD type = 0;
+    ASSERT_EQ(RegQueryValueExA(key, ("T" + std::to_string(c.type)).c_str(), nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(type, c.type);
+  }
+  RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, HandWrittenFileIsReadWithEveryValueForm) {
   Put("REGEDIT4\r\n\r\n"
       "; a comment\r\n"
