@@ -1,7 +1,8 @@
 // Card discovery over hostile devices: any names (numbers that overflow, signs, blanks, no
 // separator, roman numerals of every kind), makers and product numbers, and device counts that
-// claim more devices than there are. Discovery either raises a conversion error or fills its
-// tables within their bounds: at most four cards, every recorded device one that exists.
+// claim more devices than there are. Discovery raises a conversion error, or fills its tables
+// within their bounds (at most four cards, every recorded device one that exists), also when it
+// stops with the silent abort because a counted card's control device does not open.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScanCardDevices();
   } catch (const win::EConvertError&) {
     return 0;
+  } catch (const win::EAbort&) {
+    // A counted card whose control device does not open (the driver claimed devices it does not
+    // have): the scan stops there, silently, as the control window's create handler expects.
+    // What was found so far must still lie within the tables' bounds.
   }
   Check(CardCount >= 0 && CardCount <= kMaxCards, "at most four cards");
   Check(CardsPresent == (CardCount > 0), "cards present when some were counted");
