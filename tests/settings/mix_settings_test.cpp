@@ -20,6 +20,7 @@
 #include "host/forms/host.h"
 #include "host/win/profile.h"
 #include "support/file_replacements.h"
+#include "support/message_stepper.h"
 
 namespace {
 
@@ -28,28 +29,6 @@ using settings::TfrmMixSettings;
 using Names = std::vector<std::string>;
 
 constexpr const char* kFile = "Zeltomix.ini";
-
-// Runs steps posted to it, one per message, so a test can act while the modal loop runs.
-class Stepper : public forms::TForm {
- public:
-  using forms::TForm::TForm;
-  void Post(std::function<void()> step) {
-    steps_.push_back(std::move(step));
-    win::PostMessageA(Handle(), win::WM_USER, steps_.size() - 1, 0);
-  }
-
- protected:
-  void WndProc(forms::TMessage& m) override {
-    if (m.Msg == win::WM_USER) {
-      steps_[m.WParam]();
-      return;
-    }
-    forms::TForm::WndProc(m);
-  }
-
- private:
-  std::vector<std::function<void()>> steps_;
-};
 
 class MixSettingsTest : public zelto::test::ControlsTest {
  protected:
@@ -61,7 +40,7 @@ class MixSettingsTest : public zelto::test::ControlsTest {
     });
     asking = PlainForm();
     asking->SetCaption("Analog Inputs");
-    stepper = new Stepper(nullptr);
+    stepper = new zelto::test::TStepper();
   }
 
   std::filesystem::path FilePath() const { return host.WindowsDir() / kFile; }
@@ -111,7 +90,7 @@ class MixSettingsTest : public zelto::test::ControlsTest {
 
   int answer = win::IDYES;
   forms::TForm* asking = nullptr;
-  Stepper* stepper = nullptr;
+  zelto::test::TStepper* stepper = nullptr;
 };
 
 TEST_F(MixSettingsTest, ListsTheNamesOfTheAskingWindowsSectionsSorted) {

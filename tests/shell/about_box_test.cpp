@@ -12,32 +12,11 @@
 #include "host/win/gui/keys.h"
 #include "host/win/gui/messagebox.h"
 #include "host/win/gui/sysmenu.h"
+#include "support/message_stepper.h"
 #include "support/temp_host.h"
 
 namespace shell {
 namespace {
-
-// Runs steps posted to it, one per message, so a test can act while a modal loop runs.
-class Stepper : public forms::TForm {
- public:
-  using forms::TForm::TForm;
-  void Post(std::function<void()> step) {
-    steps_.push_back(std::move(step));
-    win::PostMessageA(Handle(), win::WM_USER, steps_.size() - 1, 0);
-  }
-
- protected:
-  void WndProc(forms::TMessage& m) override {
-    if (m.Msg == win::WM_USER) {
-      steps_[m.WParam]();
-      return;
-    }
-    forms::TForm::WndProc(m);
-  }
-
- private:
-  std::vector<std::function<void()>> steps_;
-};
 
 class AboutBoxTest : public zelto::test::HostTest {
  protected:
@@ -64,7 +43,7 @@ class AboutBoxTest : public zelto::test::HostTest {
     return result;
   }
 
-  Stepper* stepper = new Stepper(nullptr);
+  zelto::test::TStepper* stepper = new zelto::test::TStepper();
 };
 
 TEST_F(AboutBoxTest, ShowsNameSystemAndVersionTopToBottomBetweenSeparators) {

@@ -9,12 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "support/automated_program.h"
 #include "support/host_programs.h"
@@ -29,16 +27,7 @@ using zelto::test::DesktopWindow;
 using zelto::test::RunProgram;
 using zelto::test::ScreenRect;
 using zelto::test::VirtualDesktop;
-
-// Whether the condition comes true within the wait.
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return condition();
-}
+using zelto::test::WaitFor;
 
 int CenterX(const ScreenRect& r) { return r.x + r.width / 2; }
 int CenterY(const ScreenRect& r) { return r.y + r.height / 2; }
@@ -61,7 +50,7 @@ class DesktopTest : public zelto::test::HostTest {
     manager = std::make_unique<AutomatedProgram>(
         "zelto95", host.Root(),
         std::vector<std::string>{"DISPLAY=" + desktop->Display(), "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS="});
-    ASSERT_TRUE(Eventually([&] { return !Icons().isEmpty(); })) << "the manager shows no notification icon";
+    ASSERT_TRUE(WaitFor([&] { return !Icons().isEmpty(); })) << "the manager shows no notification icon";
   }
 
   QJsonArray Icons() { return manager->Request({{"op", "tray"}}).value("icons").toArray(); }
@@ -83,7 +72,7 @@ class DesktopTest : public zelto::test::HostTest {
   std::optional<DesktopWindow> ShowControlWindow() {
     manager->Request({{"op", "tray"}, {"event", "dblclick"}});
     std::optional<DesktopWindow> shown;
-    Eventually([&] { return (shown = OnScreen("MixControlWnd")).has_value(); });
+    WaitFor([&] { return (shown = OnScreen("MixControlWnd")).has_value(); });
     return shown;
   }
 
@@ -91,7 +80,7 @@ class DesktopTest : public zelto::test::HostTest {
   std::optional<DesktopWindow> OpenThrough(const QString& box, const QString& form) {
     manager->Request({{"op", "click"}, {"window", "MixControlWnd"}, {"control", box}});
     std::optional<DesktopWindow> shown;
-    Eventually([&] { return (shown = OnScreen(form)).has_value(); });
+    WaitFor([&] { return (shown = OnScreen(form)).has_value(); });
     return shown;
   }
 
@@ -126,20 +115,20 @@ class TraylessDesktopTest : public DesktopTest {
 
 TEST_F(TrayDesktopTest, TheIconSitsInTheTrayShowsItsTipAndItsDoubleClickShowsTheControlWindow) {
   std::optional<DesktopWindow> icon;
-  ASSERT_TRUE(Eventually([&] { return (icon = IconInTray()).has_value(); })) << "no window of the manager in the tray";
+  ASSERT_TRUE(WaitFor([&] { return (icon = IconInTray()).has_value(); })) << "no window of the manager in the tray";
   EXPECT_EQ(manager->Request({{"op", "tray"}}).value("area").toString().toStdString(), "tray");
   EXPECT_FALSE(desktop->WindowOf(manager->Pid(), "Notification area").has_value());
 
   ASSERT_TRUE(desktop->MoveMouse(CenterX(icon->rect), CenterY(icon->rect)));
   std::string tip;
-  EXPECT_TRUE(Eventually([&] {
+  EXPECT_TRUE(WaitFor([&] {
     tip = manager->Request({{"op", "tray"}}).value("shownTip").toString().toStdString();
     return tip == "Einstellungen für Zelto";
   })) << "the tip shown over the icon: \"" << tip << "\"";
 
   EXPECT_FALSE(Window("MixControlWnd").value("visible").toBool());
   ASSERT_TRUE(desktop->Click(1, 2));
-  EXPECT_TRUE(Eventually([&] { return OnScreen("MixControlWnd").has_value(); }))
+  EXPECT_TRUE(WaitFor([&] { return OnScreen("MixControlWnd").has_value(); }))
       << "the double click on the icon shows no control window";
   EXPECT_TRUE(Window("MixControlWnd").value("visible").toBool());
 }
@@ -155,7 +144,7 @@ TEST_F(TrayDesktopTest, ClosingTheControlWindowByItsTitleBarHidesItAndTheIconSta
   ASSERT_TRUE(desktop->MoveMouse(r.x + r.width + frame->right - frame->top / 2, r.y - frame->top / 2));
   ASSERT_TRUE(desktop->Click(1));
 
-  EXPECT_TRUE(Eventually([&] { return !OnScreen("MixControlWnd").has_value(); })) << "the control window still shows";
+  EXPECT_TRUE(WaitFor([&] { return !OnScreen("MixControlWnd").has_value(); })) << "the control window still shows";
   EXPECT_FALSE(Window("MixControlWnd").value("visible").toBool());
   EXPECT_EQ(Icons().size(), 1);
   EXPECT_TRUE(IconInTray().has_value());
@@ -211,7 +200,7 @@ TEST_F(TrayDesktopTest, TitleBarsOfferOnlyTheButtonsTheFormsBorderIconsName) {
     EXPECT_NE(hints->functions & kFunctionClose, 0u) << motif;
 
     std::string actions;
-    ASSERT_TRUE(Eventually([&] { return !(actions = desktop->Property(window->id, "_NET_WM_ALLOWED_ACTIONS")).empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !(actions = desktop->Property(window->id, "_NET_WM_ALLOWED_ACTIONS")).empty(); }));
     auto allows = [&](const char* action) { return actions.find(action) != std::string::npos; };
     EXPECT_TRUE(allows("_NET_WM_ACTION_CLOSE")) << actions;
     EXPECT_EQ(allows("_NET_WM_ACTION_MAXIMIZE_HORZ"), c.maximize) << actions;
@@ -225,7 +214,7 @@ TEST_F(TrayDesktopTest, TheWindowManagerStopsAMixerWindowsResizeAtItsLimits) {
   ASSERT_TRUE(outputs.has_value());
   const int height = outputs->rect.height;
   // The window manager has taken the window in when it says what the user may do with it.
-  ASSERT_TRUE(Eventually([&] {
+  ASSERT_TRUE(WaitFor([&] {
     return desktop->Property(outputs->id, "_NET_WM_ALLOWED_ACTIONS").find("_NET_WM_ACTION_RESIZE") != std::string::npos;
   }));
   // Two cards: the analog output window is 174 to 331 + 315 wide, and 470 high, frame included
@@ -250,7 +239,7 @@ TEST_F(TrayDesktopTest, TheWindowManagerStopsAMixerWindowsResizeAtItsLimits) {
       ASSERT_TRUE(desktop->PressButton(3));
       EXPECT_TRUE(desktop->MoveMouse(x + drag.dx / 10, y + drag.dy / 10));
       EXPECT_TRUE(desktop->MoveMouse(std::max(0, x + drag.dx), std::max(0, y + drag.dy)));
-      stopped = Eventually([&] {
+      stopped = WaitFor([&] {
         during = desktop->Geometry(outputs->id);
         return during && during->width == drag.width;
       });
@@ -262,7 +251,7 @@ TEST_F(TrayDesktopTest, TheWindowManagerStopsAMixerWindowsResizeAtItsLimits) {
     EXPECT_TRUE(stopped) << "while dragging: " << during->width << " wide";
     EXPECT_EQ(during->height, height) << "while dragging";
     std::optional<ScreenRect> after;
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(WaitFor([&] {
       after = desktop->Geometry(outputs->id);
       return after && after->width == drag.width && after->height == height;
     })) << "after the drag: " << (after ? after->width : 0) << " x " << (after ? after->height : 0);
@@ -275,7 +264,7 @@ TEST_F(TrayDesktopTest, TheWindowManagerStopsAMixerWindowsResizeAtItsLimits) {
 TEST_F(TraylessDesktopTest, WithoutATrayTheHostsNotificationAreaWindowHoldsTheIcon) {
   EXPECT_EQ(manager->Request({{"op", "tray"}}).value("area").toString().toStdString(), "window");
   std::optional<DesktopWindow> strip;
-  ASSERT_TRUE(Eventually([&] { return (strip = desktop->WindowOf(manager->Pid(), "Notification area")).has_value(); }));
+  ASSERT_TRUE(WaitFor([&] { return (strip = desktop->WindowOf(manager->Pid(), "Notification area")).has_value(); }));
   // In the screen's lower right corner, as a taskbar's notification area.
   const std::optional<ScreenRect> screen = desktop->Screen();
   ASSERT_TRUE(screen.has_value());
@@ -284,7 +273,7 @@ TEST_F(TraylessDesktopTest, WithoutATrayTheHostsNotificationAreaWindowHoldsTheIc
 
   ASSERT_TRUE(desktop->MoveMouse(CenterX(strip->rect), CenterY(strip->rect)));
   ASSERT_TRUE(desktop->Click(1, 2));
-  EXPECT_TRUE(Eventually([&] { return OnScreen("MixControlWnd").has_value(); }))
+  EXPECT_TRUE(WaitFor([&] { return OnScreen("MixControlWnd").has_value(); }))
       << "the double click on the icon shows no control window";
 }
 

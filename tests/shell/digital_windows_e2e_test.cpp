@@ -8,10 +8,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/automated_program.h"
@@ -23,17 +20,9 @@ namespace {
 
 using zelto::test::AutomatedProgram;
 using zelto::test::RunProgram;
+using zelto::test::WaitFor;
 
 constexpr int kSpdifPair = 4;
-
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 class DigitalWindowsEndToEnd : public zelto::test::HostTest {
  protected:
@@ -86,7 +75,7 @@ TEST_F(DigitalWindowsEndToEnd, EachWindowMetersBothCardsWhileItIsOpen) {
   zelto::test::RunningCardService service;
   ASSERT_TRUE(service.Started());
   AutomatedProgram manager("zelto95", host.Root());
-  ASSERT_TRUE(WaitUntil([&] { return !manager.Request({{"op", "tray"}})["icons"].toArray().isEmpty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !manager.Request({{"op", "tray"}})["icons"].toArray().isEmpty(); }));
   manager.Request({{"op", "tray"}, {"event", "dblclick"}});
 
   for (const Case& c : cases) {
@@ -96,17 +85,17 @@ TEST_F(DigitalWindowsEndToEnd, EachWindowMetersBothCardsWhileItIsOpen) {
     EXPECT_EQ(SpdifMetering(c.direction), off);
 
     manager.Request({{"op", "click"}, {"window", "MixControlWnd"}, {"control", c.box}});
-    ASSERT_TRUE(WaitUntil([&] { return Visible(manager, c.form); }));
-    EXPECT_TRUE(WaitUntil([&] { return SpdifMetering(c.direction) == on; }));
+    ASSERT_TRUE(WaitFor([&] { return Visible(manager, c.form); }));
+    EXPECT_TRUE(WaitFor([&] { return SpdifMetering(c.direction) == on; }));
     // Every meter of both cards shows a peak of the card's signal.
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
       const std::vector<int> levels = MeterLevels(manager, c.form);
       return levels.size() == 4 && std::all_of(levels.begin(), levels.end(), [](int level) { return level > 0; });
     }));
 
     manager.Request({{"op", "close"}, {"window", c.form}});
-    EXPECT_TRUE(WaitUntil([&] { return SpdifMetering(c.direction) == off; }));
-    EXPECT_TRUE(WaitUntil([&] { return !Control(manager, "MixControlWnd", c.box)["checked"].toBool(); }));
+    EXPECT_TRUE(WaitFor([&] { return SpdifMetering(c.direction) == off; }));
+    EXPECT_TRUE(WaitFor([&] { return !Control(manager, "MixControlWnd", c.box)["checked"].toBool(); }));
   }
 }
 
