@@ -9,8 +9,7 @@ TLumi::TLumi(forms::TComponent* owner) : TShape(owner) {
   SetControlStyle(ControlStyle() | forms::csOpaque);
   UpdatePeerLook();
   SetBounds(Left(), Top(), 16, 6);
-  Brush()->SetColor(colorOff_);
-  Pen()->SetColor(forms::clBlack);
+  Renew(colorOn_);
 }
 
 void TLumi::Renew(forms::TColor colorOn) {
