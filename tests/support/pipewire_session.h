@@ -1,0 +1,80 @@
+#pragma once
+// A private PipeWire session for one test: its own runtime folder, a private session bus
+// (dbus-daemon), the PipeWire server and the WirePlumber session manager, all started by the test
+// and ended by their process ids (also when the test fails). Clients reach it through
+// PIPEWIRE_RUNTIME_DIR. Every wait is bounded. The machine needs no sound hardware: a null sink
+// stands in wherever a test needs a sink.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/scoped_env.h"
+#include "support/spawned_process.h"
+#include "support/temp_host.h"
+
+namespace zelto::test {
+
+class PipeWireSession {
+ public:
+  // Starts the session and waits (bounded) until the graph is usable: WirePlumber has configured
+  // the ports of a null sink made for the purpose. Usable() tells whether it came up. The graph
+  // runs at `rate` in cycles of `quantum` frames (no client can ask for shorter ones).
+  explicit PipeWireSession(int quantum = 1024, int rate = 48000);
+  ~PipeWireSession();
+  PipeWireSession(const PipeWireSession&) = delete;
+  PipeWireSession& operator=(const PipeWireSession&) = delete;
+
+  // Why the session cannot run on this machine at all (its programs are not installed); empty
+  // when they are. A test skips on this, never in CI.
+  static std::string MissingPrograms();
+
+  bool Usable() const { return problem_.empty(); }
+  // What went wrong while starting, with the tail of the programs' logs.
+  const std::string& Problem() const { return problem_; }
+  const std::filesystem::path& RuntimeDir() const { return runtime_; }
+  // "NAME=value" entries that make a program a client of this session.
+  std::vector<std::string> ClientEnvironment() const;
+
+  // Adds a null sink (media.class Audio/Sink) with `channels` channels (FL FR for 2, AUX0... else)
+  // and waits until its ports are configured; false when they are not within the bound.
+  bool AddNullSink(const std::string& name, int channels = 2);
+  // Every port of the graph as "node:port" (pw-link -i and -o): inputs, or outputs.
+  std::vector<std::string> Ports(bool inputs) const;
+  // Waits until `node` has at least `count` ports of that direction.
+  bool WaitForPorts(const std::string& node, bool inputs, int count,
+                    std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+  // Links an output port to an input port ("node:port" each, as pw-link takes them).
+  bool Link(const std::string& output, const std::string& input) const;
+  // Runs a PipeWire tool (pw-cli, pw-link, pw-metadata ...) against the session, bounded.
+  int RunTool(const std::vector<std::string>& argv, std::string* output = nullptr,
+              std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  // The last lines of the session programs' logs, for failure messages.
+  std::string LogTail() const;
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path runtime_;
+  std::vector<std::string> env_;
+  std::unique_ptr<SpawnedProcess> bus_;
+  std::unique_ptr<SpawnedProcess> server_;
+  std::unique_ptr<SpawnedProcess> manager_;
+  std::string problem_;
+};
+
+// A test with its own host folder and its own PipeWire session, whose runtime folder every
+// program the test starts (card service, mixer manager, probe) inherits. Skips where the session's
+// programs are not installed, except in CI (the variable CI set), where that fails.
+class PipeWireTest : public HostTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::unique_ptr<PipeWireSession> session;
+  int rate = 48000;  // the graph's rate; a fixture sets another before SetUp
+};
+
+}  // namespace zelto::test
