@@ -39,7 +39,9 @@ class CardMachine {
     std::string error;
     if (!vcard::Install(options, &error)) throw std::runtime_error(error);
     const std::string program = (zelto::test::BinDir() / "vcard").string();
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("serve"), nullptr};
+    // The synthesized model: the round trip is measured without an audio server's work beside it.
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("serve"), const_cast<char*>("--audio"),
+                    const_cast<char*>("model"), nullptr};
     if (posix_spawn(&service_, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
       throw std::runtime_error("cannot start the card service");
     }

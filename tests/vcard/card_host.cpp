@@ -57,7 +57,9 @@ void CardHost::Install(int cards, int foreignDevices) {
 
 void CardHost::StartService() {
   const std::string program = (zelto::test::BinDir() / "vcard").string();
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("serve"), nullptr};
+  // The synthesized model: its peaks are what these checks expect, whatever audio server runs.
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("serve"), const_cast<char*>("--audio"),
+                  const_cast<char*>("model"), nullptr};
   ASSERT_EQ(posix_spawn(&service_, program.c_str(), nullptr, nullptr, argv, environ), 0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {

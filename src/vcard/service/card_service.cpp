@@ -129,6 +129,27 @@ std::array<std::int32_t, kStateRecordWords> CardService::States() const {
   return states;
 }
 
+void CardService::SetAudioEngine(AudioEngine* engine) {
+  engine_ = engine;
+  if (engine_) engine_->Apply(state_);
+}
+
+bool CardService::ChangesAudio(const RequestHeader& request) {
+  if (request.op == Op::Unplug || request.op == Op::Plug) return true;
+  if (request.op != Op::Message) return false;
+  switch (request.message) {
+    case WIDM_SET_INPUT_GAIN:
+    case WIDM_SET_PAIR_STATE:
+    case WIDM_SET_MONITOR_LEVEL:
+    case WIDM_SET_MONITOR_PUNCH:
+    case WODM_SETVOLUME:
+    case WODM_SET_OUTPUT_MUTE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 Answer CardService::Handle(const RequestHeader& request, const std::vector<std::uint8_t>& payload) {
   Answer answer;
   switch (request.op) {
@@ -142,7 +163,8 @@ Answer CardService::Handle(const RequestHeader& request, const std::vector<std::
       Count("close");
       break;
     case Op::Message:
-      return Message(request);
+      answer = Message(request);
+      break;
     case Op::Config: {
       const ConfigCommand* command = FindConfigCommand(request.message);
       Count(command ? command->word : "unknown command");
@@ -194,6 +216,7 @@ Answer CardService::Handle(const RequestHeader& request, const std::vector<std::
       Count("unknown request");
       answer.result = MMSYSERR_NOTSUPPORTED;
   }
+  if (engine_ && answer.result == MMSYSERR_NOERROR && ChangesAudio(request)) engine_->Apply(state_);
   return answer;
 }
 
@@ -243,6 +266,7 @@ std::uint32_t CardService::InputMessage(const Target& target, std::uint32_t mess
     case WIDM_STOP_METERING:
       if (dw1 != 0) return MMSYSERR_INVALPARAM;
       meter.on = message == WIDM_START_METERING;
+      if (engine_) engine_->TakePeaks(Direction::In, target.slot, pair);  // measured from now on
       meter.lastPoll = clock_();
       return MMSYSERR_NOERROR;
     case WIDM_GET_PEAKS:
@@ -308,6 +332,7 @@ std::uint32_t CardService::OutputMessage(const Target& target, std::uint32_t mes
     case WODM_STOP_METERING:
       if (dw1 != 0) return MMSYSERR_INVALPARAM;
       meter.on = message == WODM_START_METERING;
+      if (engine_) engine_->TakePeaks(Direction::Out, target.slot, target.pair);  // measured from now on
       meter.lastPoll = clock_();
       return MMSYSERR_NOERROR;
     case WODM_GET_PEAKS:
@@ -364,7 +389,11 @@ std::uint32_t CardService::Peaks(const Target& target, std::uint32_t address) {
   Meter& meter = meters_[target.slot][target.direction == Direction::Out][target.pair];
   std::int32_t peaks[2] = {0, 0};
   const double now = clock_();
-  if (meter.on) {
+  if (meter.on && engine_) {
+    const std::array<std::int32_t, 2> measured = engine_->TakePeaks(target.direction, target.slot, target.pair);
+    peaks[0] = measured[0];
+    peaks[1] = measured[1];
+  } else if (meter.on) {
     for (int side = 0; side < 2; ++side) {
       const int channel = 2 * target.pair + side;
       peaks[side] = PeakOver(meter.lastPoll, now, [&](double t) {

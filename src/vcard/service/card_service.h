@@ -12,6 +12,7 @@
 
 #include "vcard/protocol/device_names.h"
 #include "vcard/protocol/wire.h"
+#include "vcard/service/audio_engine.h"
 #include "vcard/service/card_state.h"
 
 namespace vcard {
@@ -22,6 +23,11 @@ class CardService {
   explicit CardService(ServiceState state, Clock clock = {});
 
   Answer Handle(const RequestHeader& request, const std::vector<std::uint8_t>& payload);
+
+  // The engine that makes the card's sound, or none: then the peaks come from the synthesized
+  // signal model. The engine is told every change of the cards' values and presence, and the
+  // meters read its peaks. Not owned; it outlives the service's use of it.
+  void SetAudioEngine(AudioEngine* engine);
 
   const ServiceState& State() const { return state_; }
   bool Dirty() const { return dirty_; }
@@ -61,6 +67,7 @@ class CardService {
   double InputLevel(int slot, int channel, double t) const;
   double OutputLevel(int slot, int channel, double t) const;
   void Count(const std::string& kind) { ++received_[kind]; }
+  static bool ChangesAudio(const RequestHeader& request);
 
   ServiceState state_;
   Clock clock_;
@@ -68,6 +75,7 @@ class CardService {
   bool shutdown_ = false;
   std::array<std::array<std::array<Meter, kPairsPerCard>, 2>, kMaxCards> meters_{};
   std::map<std::string, int> received_;  // requests by kind
+  AudioEngine* engine_ = nullptr;
 };
 
 }  // namespace vcard

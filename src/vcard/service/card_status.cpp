@@ -92,7 +92,9 @@ std::string CardService::StatusJson() const {
     out << (first ? "" : ",") << JsonString(kind) << ':' << count;
     first = false;
   }
-  out << "}}\n";
+  out << "},\"audio\":"
+      << (engine_ ? engine_->StatusJson() : "{\"engine\":\"model\",\"state\":\"synthesized signal, no audio server\"}")
+      << "}\n";
   return out.str();
 }
 
@@ -111,6 +113,7 @@ std::string CardService::StatusText() const {
           << JsonList(card.punch[pair]) << '\n';
     }
   }
+  out << (engine_ ? engine_->StatusText() : "audio: model (synthesized signal, no audio server)\n");
   out << "received:";
   for (const auto& [kind, count] : received_) out << ' ' << kind << '=' << count;
   out << '\n';

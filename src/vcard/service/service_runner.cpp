@@ -10,6 +10,7 @@
 #include "host/win/paths.h"
 #include "host/win/profile.h"
 #include "vcard/service/card_state.h"
+#include "vcard/service/pipewire_engine.h"
 #include "vcard/service/server.h"
 
 namespace vcard {
@@ -34,10 +35,17 @@ bool SaveServiceState(const ServiceState& state) {
   return win::host::WriteFileAtomically(StateFilePath(), SerializeState(state));
 }
 
-int RunService() {
+int RunService(const ServeOptions& options) {
   std::string warning;
   CardService service(LoadServiceState(&warning));
   if (!warning.empty()) std::cerr << "vcard: " << warning << '\n';
+  // The sound engine is chosen once; it goes after the server below has stopped answering.
+  std::unique_ptr<AudioEngine> engine;
+  if (options.audio == AudioChoice::PipeWire ||
+      (options.audio == AudioChoice::Auto && PipeWireServerReachable())) {
+    engine = StartPipeWireEngine(PipeWireOptions{options.demo}, service.State());
+    service.SetAudioEngine(engine.get());
+  }
   // Made first and so gone last: once the service lock is free, the files below are free too.
   Server server(service);
   // While the card runs, its driver and kernel module are in use and cannot be deleted.
@@ -66,6 +74,7 @@ int RunService() {
   save(true);
   server.Run([&] { save(false); });
   save(true);
+  service.SetAudioEngine(nullptr);
   return 0;
 }
 

@@ -12,7 +12,14 @@ namespace vcard {
 ServiceState LoadServiceState(std::string* warning);
 bool SaveServiceState(const ServiceState& state);
 
+enum class AudioChoice { Auto, PipeWire, Model };
+struct ServeOptions {
+  // Auto: PipeWire when a server is reachable at start, else the synthesized model.
+  AudioChoice audio = AudioChoice::Auto;
+  bool demo = true;  // unlinked input jacks carry the demo programme (PipeWire engine)
+};
+
 // Answers the process's exit status.
-int RunService();
+int RunService(const ServeOptions& options = {});
 
 }  // namespace vcard

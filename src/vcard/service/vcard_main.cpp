@@ -18,7 +18,10 @@ constexpr const char* kUsage =
     "  install --cards N [--foreign-devices M] [--no-foreign-entries] [--mixer-settings]\n"
     "                      lay out a Windows 95 installation of N cards (1 to 4); M devices of\n"
     "                      another maker's driver come before the card's\n"
-    "  serve               run the card service in the foreground\n"
+    "  serve [--audio pipewire|model] [--no-demo]\n"
+    "                      run the card service in the foreground; its sound comes from PipeWire\n"
+    "                      (the default where a server answers) or from a synthesized model;\n"
+    "                      --no-demo leaves input jacks with nothing linked silent\n"
     "  start | stop        start the card service in the background, or end it\n"
     "  status [--json]     every value of every card, and the requests received by kind\n"
     "  unplug CARD         remove card 1 to 4 (programs are asked first and may refuse)\n"
@@ -80,6 +83,21 @@ int Install(const std::vector<std::string>& args) {
   if (foreign && !vcard::InstallForeignDriver(static_cast<int>(foreign), &error)) return Fail(error);
   if (!vcard::Install(options, &error)) return Fail(error);
   return 0;
+}
+
+int Serve(const std::vector<std::string>& args) {
+  vcard::ServeOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--audio" && i + 1 < args.size() && (args[i + 1] == "pipewire" || args[i + 1] == "model")) {
+      options.audio = args[i + 1] == "pipewire" ? vcard::AudioChoice::PipeWire : vcard::AudioChoice::Model;
+      ++i;
+    } else if (args[i] == "--no-demo") {
+      options.demo = false;
+    } else {
+      return Fail("serve: unexpected \"" + args[i] + "\"\n" + kUsage);
+    }
+  }
+  return vcard::RunService(options);
 }
 
 int Status(const std::vector<std::string>& args) {
@@ -164,7 +182,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 2, argv + argc);
   std::string error;
   if (command == "install") return Install(args);
-  if (command == "serve" && args.empty()) return vcard::RunService();
+  if (command == "serve") return Serve(args);
   if (command == "start" && args.empty()) return vcard::StartService(&error) ? 0 : Fail(error);
   if (command == "stop" && args.empty()) return vcard::StopService(&error) ? 0 : Fail(error);
   if (command == "status") return Status(args);

@@ -1,0 +1,259 @@
+#include "vcard/service/card_dsp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "vcard/service/gain_laws.h"
+#include "vcard/service/signal_model.h"
+
+namespace vcard {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr std::array<float, CardDsp::kMaxFrames> kSilentRun{};
+
+// The jack a source of an analog input reads, or -1 (only inputs 3 and 4 have a CD source).
+int SourceJack(int input, int source) {
+  switch (source) {
+    case kSourceLine: return kJackLine + input;
+    case kSourceMic: return kJackMic + input;
+    default: return input / 2 == kCdPair ? kJackCd + input % 2 : -1;
+  }
+}
+
+// The demo programme of a jack: seed and loudness as the synthesized model gives its inputs.
+std::uint32_t DemoSeed(int slot, int jack) {
+  const auto base = static_cast<std::uint32_t>(slot * 64);
+  if (jack >= kJackSpdif) return base + 4 * static_cast<std::uint32_t>(kInputsPerCard + jack - kJackSpdif);
+  if (jack >= kJackCd) return base + 4 * static_cast<std::uint32_t>(2 * kCdPair + jack - kJackCd) + kSourceCd;
+  if (jack >= kJackMic) return base + 4 * static_cast<std::uint32_t>(jack - kJackMic) + kSourceMic;
+  return base + 4 * static_cast<std::uint32_t>(jack) + kSourceLine;
+}
+float DemoLoudness(int jack) {
+  if (jack >= kJackSpdif) return 0.9f;
+  if (jack >= kJackCd) return 0.95f;
+  if (jack >= kJackMic) return 0.45f;
+  return 0.8f;
+}
+
+// dst = src * gain, the gain moving in a straight line from `from` to `to` over the run.
+void Scale(float* __restrict dst, const float* __restrict src, std::uint32_t frames, float from, float to) {
+  if (from == to) {
+    if (to == 0.0f) {
+      std::memset(dst, 0, frames * sizeof(float));
+    } else if (to == 1.0f) {
+      std::memcpy(dst, src, frames * sizeof(float));
+    } else {
+      for (std::uint32_t i = 0; i < frames; ++i) dst[i] = src[i] * to;
+    }
+    return;
+  }
+  const float step = (to - from) / static_cast<float>(frames);
+  for (std::uint32_t i = 0; i < frames; ++i) dst[i] = src[i] * (from + step * static_cast<float>(i + 1));
+}
+
+// dst += src * gain, gliding as Scale does.
+void AddScaled(float* __restrict dst, const float* __restrict src, std::uint32_t frames, float from, float to) {
+  if (from == to) {
+    if (to == 0.0f) return;
+    for (std::uint32_t i = 0; i < frames; ++i) dst[i] += src[i] * to;
+    return;
+  }
+  const float step = (to - from) / static_cast<float>(frames);
+  for (std::uint32_t i = 0; i < frames; ++i) dst[i] += src[i] * (from + step * static_cast<float>(i + 1));
+}
+
+// The largest |sample| as 0..32767. Compares the bit patterns of the magnitudes, which order as
+// the values do (and put a NaN above everything, so it reads as full scale).
+std::uint32_t PeakOf(const float* samples, std::uint32_t frames) {
+  std::uint32_t largest = 0;
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &samples[i], 4);
+    largest = std::max(largest, bits & 0x7FFFFFFFu);
+  }
+  float magnitude;
+  std::memcpy(&magnitude, &largest, 4);
+  if (!(magnitude < 1.0f)) return 32767;
+  return static_cast<std::uint32_t>(std::lround(magnitude * 32767.0f));
+}
+
+// Raises a peak that the service thread may take (and zero) at any moment: never lowers it.
+void Raise(std::atomic<std::uint32_t>& peak, std::uint32_t value) {
+  std::uint32_t seen = peak.load(std::memory_order_relaxed);
+  while (value > seen && !peak.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+  }
+}
+
+}  // namespace
+
+CardMix MixOf(const CardState& card) {
+  CardMix mix;
+  for (int input = 0; input < kInputsPerCard; ++input) {
+    const int pair = input / 2;
+    const auto& record = card.pairState[pair];
+    const std::uint8_t source = record[input % 2 == 0 ? kLeftSource : kRightSource];
+    if (SourceJack(input, source) >= 0) mix.source[input][source] = InputGain(card.inputGain[input]);
+    const bool punch = card.punch[pair][input % 2] != 0;
+    switch (record[kMonitorMode]) {
+      case kMonitorOn: mix.monitoring[input] = punch ? Monitoring::OnPunch : Monitoring::On; break;
+      case kMonitorOnRec: mix.monitoring[input] = Monitoring::OnRec; break;
+      default: mix.monitoring[input] = Monitoring::Off;
+    }
+  }
+  for (int output = 0; output < kOutputJacks; ++output) {
+    const int pair = output / 2;
+    const float level = card.outputMute[output] ? 0.0f : OutputGain(card.outputVolume[output]);
+    const bool playMuted = pair < kAnalogPairs && card.pairState[pair][kPlayMute] != 0;
+    mix.play[output] = playMuted ? 0.0f : level;
+    if (output < kInputsPerCard) mix.monitor[output] = level * MonitorGain(card.monitorLevel[output]);
+  }
+  return mix;
+}
+
+CardDsp::CardDsp(int slot) : slot_(slot) {
+  Store(CardMix{});
+  for (auto& peak : recordPeaks_) peak.store(0);
+  for (auto& peak : outputPeaks_) peak.store(0);
+  for (int jack = 0; jack < kInputJacks; ++jack) {
+    oscCos_[jack] = 1.0f;
+    oscSin_[jack] = 0.0f;
+  }
+}
+
+void CardDsp::Store(const CardMix& mix) {
+  constexpr auto relaxed = std::memory_order_relaxed;
+  for (int input = 0; input < kInputsPerCard; ++input) {
+    for (int source = 0; source < 3; ++source) source_[input][source].store(mix.source[input][source], relaxed);
+    monitor_[input].store(mix.monitor[input], relaxed);
+    monitoring_[input].store(static_cast<std::uint8_t>(mix.monitoring[input]), relaxed);
+  }
+  for (int output = 0; output < kOutputJacks; ++output) play_[output].store(mix.play[output], relaxed);
+}
+
+std::array<std::int32_t, 2> CardDsp::TakePeaks(Direction direction, int pair) {
+  auto& peaks = direction == Direction::In ? recordPeaks_ : outputPeaks_;
+  return {static_cast<std::int32_t>(peaks[2 * pair].exchange(0, std::memory_order_relaxed)),
+          static_cast<std::int32_t>(peaks[2 * pair + 1].exchange(0, std::memory_order_relaxed))};
+}
+
+void CardDsp::Process(const CardBuffers& buffers, std::uint32_t frames, std::uint32_t rate) {
+  if (rate != rate_ && rate > 0) {
+    rate_ = rate;
+    for (int jack = 0; jack < kInputJacks; ++jack) {
+      oscStepCos_[jack] = 0.0f;  // the oscillators are tuned again for the new rate
+    }
+  }
+  CardBuffers run = buffers;
+  bool first = true;
+  for (std::uint32_t done = 0; done < frames;) {
+    const std::uint32_t length = std::min(frames - done, kMaxFrames);
+    ProcessRun(run, length, first);
+    first = false;
+    done += length;
+    for (auto& p : run.play) p = p ? p + length : nullptr;
+    for (auto& p : run.jacks) p = p ? p + length : nullptr;
+    for (auto& p : run.record) p = p ? p + length : nullptr;
+    for (auto& p : run.outputs) p = p ? p + length : nullptr;
+  }
+}
+
+void CardDsp::MakeDemo(int jack, std::uint32_t frames) {
+  if (oscStepCos_[jack] == 0.0f) {
+    // A tone per jack, spread over two octaves, so that a monitored demo is told apart by ear.
+    const double hertz = 110.0 * std::pow(2.0, (jack % 10) / 5.0) * (jack >= kJackMic && jack < kJackCd ? 1.5 : 1.0);
+    oscStepCos_[jack] = static_cast<float>(std::cos(2 * kPi * hertz / rate_));
+    oscStepSin_[jack] = static_cast<float>(std::sin(2 * kPi * hertz / rate_));
+  }
+  const std::uint32_t seed = DemoSeed(slot_, jack);
+  const float loudness = DemoLoudness(jack);
+  const float from = demoLevel_[jack];
+  const float to = loudness * static_cast<float>(ProgrammeLevel(seed, seconds_ + double(frames) / rate_));
+  demoLevel_[jack] = to;
+  float c = oscCos_[jack], s = oscSin_[jack];
+  const float stepCos = oscStepCos_[jack], stepSin = oscStepSin_[jack];
+  const float levelStep = (to - from) / static_cast<float>(frames);
+  float* out = demoBuffer_[jack].data();
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const float next = c * stepCos - s * stepSin;
+    s = s * stepCos + c * stepSin;
+    c = next;
+    out[i] = s * (from + levelStep * static_cast<float>(i + 1));
+  }
+  // Keeps the oscillator on the unit circle.
+  const float norm = 1.0f / std::sqrt(c * c + s * s);
+  oscCos_[jack] = c * norm;
+  oscSin_[jack] = s * norm;
+}
+
+const float* CardDsp::Jack(const CardBuffers& buffers, int jack, std::uint32_t frames) {
+  if (linkedJacks_.load(std::memory_order_relaxed) >> jack & 1u) {
+    return buffers.jacks[jack] ? buffers.jacks[jack] : kSilentRun.data();
+  }
+  if (!demo_.load(std::memory_order_relaxed)) return kSilentRun.data();
+  MakeDemo(jack, frames);
+  return demoBuffer_[jack].data();
+}
+
+void CardDsp::ProcessRun(const CardBuffers& buffers, std::uint32_t frames, bool first) {
+  constexpr auto relaxed = std::memory_order_relaxed;
+  // Gains glide over the first run of a cycle only.
+  auto glide = [first](float& now, float target) {
+    const float from = now;
+    if (first) now = target;
+    return Glide{from, now};
+  };
+  // Recording pairs: each analog input's selected source times its gain (a source change
+  // crossfades over the cycle); S/PDIF in as it comes.
+  std::array<float*, kDeviceChannels> record;
+  for (int channel = 0; channel < kDeviceChannels; ++channel) {
+    record[channel] = buffers.record[channel] ? buffers.record[channel] : recordScratch_[channel].data();
+  }
+  for (int input = 0; input < kInputsPerCard; ++input) {
+    bool written = false;
+    for (int source = 0; source < 3; ++source) {
+      const Glide g = glide(sourceNow_[input][source], source_[input][source].load(relaxed));
+      const int jack = SourceJack(input, source);
+      if ((g.from == 0.0f && g.to == 0.0f) || jack < 0) continue;
+      const float* in = Jack(buffers, jack, frames);
+      if (written) {
+        AddScaled(record[input], in, frames, g.from, g.to);
+      } else {
+        Scale(record[input], in, frames, g.from, g.to);
+      }
+      written = true;
+    }
+    if (!written) std::memset(record[input], 0, frames * sizeof(float));
+  }
+  for (int side = 0; side < 2; ++side) {
+    const int channel = 2 * kSpdifPair + side;
+    std::memcpy(record[channel], Jack(buffers, kJackSpdif + side, frames), frames * sizeof(float));
+  }
+  for (int channel = 0; channel < kDeviceChannels; ++channel) Raise(recordPeaks_[channel], PeakOf(record[channel], frames));
+
+  // Output jacks: playback times its gain, plus the monitored input.
+  const std::uint32_t recording = recording_.load(relaxed);
+  for (int output = 0; output < kOutputJacks; ++output) {
+    float* out = buffers.outputs[output] ? buffers.outputs[output] : outputScratch_.data();
+    const float* play = buffers.play[output] ? buffers.play[output] : kSilentRun.data();
+    float playTarget = play_[output].load(relaxed);
+    if (output < kInputsPerCard) {
+      const auto mode = static_cast<Monitoring>(monitoring_[output].load(relaxed));
+      const bool recorded = recording >> (output / 2) & 1u;
+      const bool heard = mode == Monitoring::On || (recorded && mode != Monitoring::Off);
+      if (mode == Monitoring::OnPunch && recorded) playTarget = 0.0f;  // the input replaces the playback
+      const Glide p = glide(playNow_[output], playTarget);
+      const Glide m = glide(monitorNow_[output], heard ? monitor_[output].load(relaxed) : 0.0f);
+      Scale(out, play, frames, p.from, p.to);
+      AddScaled(out, record[output], frames, m.from, m.to);
+    } else {
+      const Glide p = glide(playNow_[output], playTarget);
+      Scale(out, play, frames, p.from, p.to);
+    }
+    Raise(outputPeaks_[output], PeakOf(out, frames));
+  }
+  seconds_ += static_cast<double>(frames) / rate_;
+}
+
+}  // namespace vcard

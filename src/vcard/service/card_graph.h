@@ -1,0 +1,48 @@
+#pragma once
+// The shape of one card in the audio graph, as names: its device and jack nodes, the ports of its
+// processing node, and the links between them. Names are stable (they name the physical slot,
+// card1..card4), descriptions are the driver's device names at the time.
+//
+//   zelto_cardN_play_12 .. _spdif (Audio/Sink, FL FR) ──monitor──┐
+//   zelto_cardN_inputs (Audio/Sink, AUX0..AUX19)    ──monitor──┤
+//                                                              ▼
+//                                                   zelto_cardN_dsp (processing)
+//                                                              │
+//   zelto_cardN_rec_12 .. _spdif (Audio/Source/Virtual) ◀──────┤
+//   zelto_cardN_outputs (Audio/Source/Virtual, AUX0..AUX9) ◀────┘
+#include <string>
+#include <vector>
+
+namespace vcard {
+
+struct GraphNode {
+  std::string name;         // node.name
+  std::string description;  // node.description
+  std::string mediaClass;   // Audio/Sink or Audio/Source/Virtual
+  std::vector<std::string> positions;  // audio.position, one per channel
+};
+
+// One channel of a device or jack node and the processing node's port it meets.
+struct GraphLink {
+  std::string node;      // the device or jack node
+  std::string channel;   // its channel position (FL, AUX3 ...)
+  std::string dspPort;   // port of zelto_cardN_dsp
+  bool intoDsp;          // the node's monitor feeds the processing node, else the reverse
+  int index;             // the channel's place in the processing node's inputs or outputs
+};
+
+struct CardGraph {
+  std::string dspName;
+  std::string dspDescription;
+  std::vector<GraphNode> nodes;
+  std::vector<std::string> dspInputs;   // processing ports: playback devices, then input jacks
+  std::vector<std::string> dspOutputs;  // record devices, then output jacks
+  std::vector<GraphLink> links;
+};
+
+// slot: physical slot 0..3; driverCard: the card's number as the driver counts present cards.
+CardGraph CardGraphOf(int slot, int driverCard);
+std::string InputJacksNode(int slot);
+std::string RecordNode(int slot, int pair);
+
+}  // namespace vcard

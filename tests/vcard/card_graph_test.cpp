@@ -1,0 +1,64 @@
+// The card's shape in the audio graph: stable node names by slot, the driver's device names as
+// descriptions, channel positions, and a link for every port of the processing node.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "vcard/service/card_dsp.h"
+#include "vcard/service/card_graph.h"
+
+namespace vcard::test {
+namespace {
+
+TEST(CardGraph, NodesAreNamedBySlotAndDescribedAsTheDriverNamesTheDevices) {
+  // Card in slot 2, the driver's first card (slot 1 unplugged).
+  const CardGraph graph = CardGraphOf(1, 0);
+  struct Expected {
+    std::size_t index;
+    const char* name;
+    const char* description;
+    const char* mediaClass;
+    std::size_t channels;
+  };
+  const Expected expected[] = {
+      {0, "zelto_card2_play_12", "Zelto Analog Playback 1-2", "Audio/Sink", 2},
+      {3, "zelto_card2_play_78", "Zelto Analog Playback 7-8", "Audio/Sink", 2},
+      {4, "zelto_card2_play_spdif", "Zelto S/PDIF Playback I", "Audio/Sink", 2},
+      {5, "zelto_card2_inputs", "Zelto card 2 inputs", "Audio/Sink", 20},
+      {6, "zelto_card2_rec_12", "Zelto Analog Record 1-2", "Audio/Source/Virtual", 2},
+      {10, "zelto_card2_rec_spdif", "Zelto S/PDIF Record I", "Audio/Source/Virtual", 2},
+      {11, "zelto_card2_outputs", "Zelto card 2 outputs", "Audio/Source/Virtual", 10},
+  };
+  ASSERT_EQ(graph.nodes.size(), 12u);
+  for (const Expected& e : expected) {
+    const GraphNode& node = graph.nodes[e.index];
+    EXPECT_EQ(node.name, e.name);
+    EXPECT_EQ(node.description, e.description);
+    EXPECT_EQ(node.mediaClass, e.mediaClass);
+    EXPECT_EQ(node.positions.size(), e.channels) << e.name;
+  }
+  EXPECT_EQ(graph.nodes[0].positions, (std::vector<std::string>{"FL", "FR"}));
+  EXPECT_EQ(graph.nodes[5].positions.back(), "AUX19");
+  EXPECT_EQ(graph.dspName, "zelto_card2_dsp");
+  EXPECT_EQ(CardGraphOf(3, 3).nodes[6].description, "Zelto Analog Record 25-26");
+}
+
+TEST(CardGraph, EveryProcessingPortHasOneLinkInTheProcessingOrder) {
+  const CardGraph graph = CardGraphOf(0, 0);
+  ASSERT_EQ(graph.dspInputs.size(), static_cast<std::size_t>(kDeviceChannels + kInputJacks));
+  ASSERT_EQ(graph.dspOutputs.size(), static_cast<std::size_t>(kDeviceChannels + kOutputJacks));
+  std::set<std::string> ports;
+  for (const GraphLink& link : graph.links) {
+    const auto& list = link.intoDsp ? graph.dspInputs : graph.dspOutputs;
+    EXPECT_EQ(list.at(link.index), link.dspPort);
+    EXPECT_TRUE(ports.insert(link.dspPort).second) << link.dspPort;
+  }
+  EXPECT_EQ(ports.size(), graph.dspInputs.size() + graph.dspOutputs.size());
+  // The processing reads its buffers by these places: playback pairs, then the jacks in order.
+  EXPECT_EQ(graph.dspInputs[1], "play_12_FR");
+  EXPECT_EQ(graph.dspInputs[kDeviceChannels + kJackMic], "in_AUX8");
+  EXPECT_EQ(graph.dspOutputs[kDeviceChannels + 8], "out_AUX8");
+}
+
+}  // namespace
+}  // namespace vcard::test
