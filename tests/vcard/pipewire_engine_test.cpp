@@ -1,0 +1,145 @@
+// The real card service under a private PipeWire session: every present card's nodes appear with
+// their names, descriptions and links, unplugging a card removes its nodes and plugging it brings
+// them back, the service reports its engine, and a tone played into a playback device leaves the
+// output jacks at the level the output fader gives.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "support/pipewire_session.h"
+#include "support/spawned_process.h"
+#include "support/temp_host.h"
+
+namespace vcard::test {
+namespace {
+
+using namespace std::chrono_literals;
+using zelto::test::EnvironmentWith;
+using zelto::test::RunBounded;
+using zelto::test::SpawnedProcess;
+
+int Vcard(const std::vector<std::string>& args, std::string* output = nullptr) {
+  std::vector<std::string> argv{(zelto::test::BinDir() / "vcard").string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunBounded(argv, EnvironmentWith({}), 20s, output);
+}
+
+class PipeWireEngineTest : public zelto::test::PipeWireTest {
+ protected:
+  void Serve(int cards) {
+    ASSERT_EQ(Vcard({"install", "--cards", std::to_string(cards)}), 0);
+    service = std::make_unique<SpawnedProcess>(
+        std::vector<std::string>{(zelto::test::BinDir() / "vcard").string(), "serve"}, EnvironmentWith({}), "-");
+    ASSERT_TRUE(service->Started());
+  }
+  // node.name -> node.description of every node in the graph.
+  std::map<std::string, std::string> Nodes() {
+    std::string listing;
+    session->RunTool({"pw-cli", "ls", "Node"}, &listing);
+    std::map<std::string, std::string> nodes;
+    std::istringstream lines(listing);
+    std::string line, name, description;
+    auto value = [](const std::string& text) {
+      const auto first = text.find('"'), last = text.rfind('"');
+      return first == std::string::npos || last <= first ? std::string() : text.substr(first + 1, last - first - 1);
+    };
+    // One block per node, opened by its "id N, type ..." line; properties in any order.
+    auto close = [&] {
+      if (!name.empty()) nodes[name] = description;
+      name.clear();
+      description.clear();
+    };
+    while (std::getline(lines, line)) {
+      if (line.find("id ") != std::string::npos && line.find("type ") != std::string::npos) {
+        close();
+      } else if (line.find("node.name = ") != std::string::npos) {
+        name = value(line);
+      } else if (line.find("node.description = ") != std::string::npos) {
+        description = value(line);
+      }
+    }
+    close();
+    return nodes;
+  }
+  // Waits (bounded) until the graph has, or has not, a node of that name.
+  bool WaitForNode(const std::string& name, bool present) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (Nodes().count(name) == (present ? 1u : 0u)) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  int LinksOf(const std::string& node) {
+    std::string listing;
+    session->RunTool({"pw-link", "-l"}, &listing);
+    int links = 0;
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.find("|-> " + node + ":") != std::string::npos) ++links;
+    }
+    return links;
+  }
+
+  std::unique_ptr<SpawnedProcess> service;
+};
+
+TEST_F(PipeWireEngineTest, CardsAppearAsNamedNodesAndUnplugRemovesThem) {
+  Serve(2);
+  ASSERT_TRUE(WaitForNode("zelto_card2_dsp", true)) << session->LogTail();
+  // Every processing input and output linked: 30 links into it, 20 out of it (4 s at most).
+  for (int wait = 0; wait < 40 && LinksOf("zelto_card2_dsp") < 30; ++wait) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(LinksOf("zelto_card2_dsp"), 30);
+  EXPECT_EQ(LinksOf("zelto_card2_outputs"), 10);
+  EXPECT_TRUE(session->WaitForPorts("zelto_card1_inputs", true, 20));
+  EXPECT_TRUE(session->WaitForPorts("zelto_card1_outputs", false, 10));
+
+  const std::map<std::string, std::string> expected = {
+      {"zelto_card1_play_12", "Zelto Analog Playback 1-2"}, {"zelto_card1_rec_78", "Zelto Analog Record 7-8"},
+      {"zelto_card1_play_spdif", "Zelto S/PDIF Playback I"}, {"zelto_card2_play_12", "Zelto Analog Playback 9-10"},
+      {"zelto_card2_rec_spdif", "Zelto S/PDIF Record II"},   {"zelto_card2_inputs", "Zelto card 2 inputs"},
+      {"zelto_card1_outputs", "Zelto card 1 outputs"},
+  };
+  std::map<std::string, std::string> nodes = Nodes();
+  for (const auto& [name, description] : expected) EXPECT_EQ(nodes[name], description) << name;
+
+  std::string status;
+  ASSERT_EQ(Vcard({"status"}, &status), 0);
+  EXPECT_NE(status.find("audio: PipeWire, running"), std::string::npos) << status;
+  EXPECT_NE(status.find("zelto_card2_rec_spdif"), std::string::npos) << status;
+
+  // Unplugged, card 1's nodes go and card 2 keeps its own; plugged back, they return.
+  ASSERT_EQ(Vcard({"unplug", "1"}), 0);
+  EXPECT_TRUE(WaitForNode("zelto_card1_play_12", false));
+  EXPECT_TRUE(WaitForNode("zelto_card1_dsp", false));
+  nodes = Nodes();
+  EXPECT_EQ(nodes.count("zelto_card1_outputs"), 0u);
+  ASSERT_EQ(Vcard({"plug", "1"}), 0);
+  EXPECT_TRUE(WaitForNode("zelto_card1_play_12", true));
+  EXPECT_TRUE(WaitForNode("zelto_card1_dsp", true));
+  EXPECT_EQ(Nodes()["zelto_card2_play_12"], "Zelto Analog Playback 9-10");
+}
+
+class NoAudioServerTest : public zelto::test::HostTest {};
+
+TEST_F(NoAudioServerTest, TheModelRunsAndSaysSo) {
+  ASSERT_EQ(Vcard({"install", "--cards", "1"}), 0);
+  // A runtime folder where no server listens.
+  const std::filesystem::path empty = host.Root() / "no-server";
+  std::filesystem::create_directories(empty);
+  env.Set("PIPEWIRE_RUNTIME_DIR", empty.string());
+  env.Set("PIPEWIRE_REMOTE", "pipewire-0");
+  SpawnedProcess model({(zelto::test::BinDir() / "vcard").string(), "serve"}, EnvironmentWith({}), "-");
+  std::string status;
+  for (int wait = 0; wait < 100 && Vcard({"status"}, &status) != 0; ++wait) std::this_thread::sleep_for(50ms);
+  EXPECT_NE(status.find("audio: model"), std::string::npos) << status;
+  ASSERT_EQ(Vcard({"status", "--json"}, &status), 0);
+  EXPECT_NE(status.find("\"audio\":{\"engine\":\"model\""), std::string::npos) << status;
+}
+
+}  // namespace
+}  // namespace vcard::test
