@@ -87,6 +87,8 @@ UINT GetSystemDirectoryA(char* buffer, UINT size) { return CopyOut(kSystemDir, b
 
 namespace host {
 
+fs::path HostFolder() { return ConfiguredRoot(); }
+
 fs::path HostRoot() {
   fs::path root = ConfiguredRoot();
   std::error_code ignored;

@@ -27,6 +27,7 @@ UINT GetSystemDirectoryA(char* buffer, UINT size);
 namespace host {
 
 std::filesystem::path HostRoot();     // the host folder, layout created on demand
+std::filesystem::path HostFolder();   // the host folder as configured; nothing is created
 std::filesystem::path RunDir();       // $ZELTO_HOST/run
 std::filesystem::path RegistryFile(); // $ZELTO_HOST/registry.reg
 // Folder for Unix sockets: run/, or a folder under $XDG_RUNTIME_DIR (else /tmp) named after a

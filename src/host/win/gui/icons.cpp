@@ -40,23 +40,15 @@ void BeginIcon(QPainter& p, int size) {
   p.setPen(QPen(Qt::black, 1));
 }
 
-QPixmap DrawMainIcon(int size) {
-  QPixmap pm(size, size);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  BeginIcon(p, size);
+// The drawings, on the 32-unit grid; the painter is scaled to the icon's size.
+void PaintMainIcon(QPainter& p) {
   p.setBrush(QColor(0, 0, 128));
   p.drawRoundedRect(QRectF(0.5, 0.5, 31, 31), 3, 3);
   const int knobs[] = {20, 10, 16};
   for (int i = 0; i < 3; ++i) DrawFader(p, 8 + 8 * i, 4, 28, knobs[i]);
-  return pm;
 }
 
-QPixmap DrawMixerIcon(int size) {
-  QPixmap pm(size, size);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  BeginIcon(p, size);
+void PaintMixerIcon(QPainter& p) {
   p.setBrush(QColor(192, 192, 192));
   p.drawRect(QRectF(0.5, 0.5, 31, 31));
   DrawFader(p, 7, 4, 28, 18);
@@ -67,6 +59,14 @@ QPixmap DrawMixerIcon(int size) {
     p.setBrush(c);
     p.drawRect(23, 24 - 4 * lamp, 6, 3);
   }
+}
+
+QPixmap DrawIcon(void (*paint)(QPainter&), int size) {
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  BeginIcon(p, size);
+  paint(p);
   return pm;
 }
 
@@ -79,9 +79,9 @@ HICON LoadIconA(HINSTANCE instance, const char* name) {
   QIcon icon;
   for (int size : {16, 32, 64}) {
     if (std::strcmp(name, "MAINICON") == 0) {
-      icon.addPixmap(DrawMainIcon(size));
+      icon.addPixmap(DrawIcon(PaintMainIcon, size));
     } else if (std::strcmp(name, "MIXERICON") == 0) {
-      icon.addPixmap(DrawMixerIcon(size));
+      icon.addPixmap(DrawIcon(PaintMixerIcon, size));
     } else {
       return 0;
     }
@@ -94,6 +94,16 @@ HICON LoadIconA(HINSTANCE instance, const char* name) {
 BOOL DestroyIcon(HICON icon) { return icons().live.erase(icon) != 0 ? TRUE : FALSE; }
 
 namespace host {
+bool PaintIcon(std::string_view name, QPainter& painter, int size) {
+  void (*paint)(QPainter&) = name == "MAINICON" ? PaintMainIcon : name == "MIXERICON" ? PaintMixerIcon : nullptr;
+  if (!paint) return false;
+  painter.save();
+  BeginIcon(painter, size);
+  paint(painter);
+  painter.restore();
+  return true;
+}
+
 QIcon IconImage(HICON icon) {
   auto it = icons().live.find(icon);
   return it == icons().live.end() ? QIcon() : it->second;

@@ -1,0 +1,152 @@
+// The host's session: the Run key's entries as the logon reads and starts them, and the first
+// layout's card count.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "host/session/logon.h"
+#include "host/session/machine.h"
+#include "host/win/paths.h"
+#include "host/win/registry.h"
+#include "support/scoped_env.h"
+#include "support/temp_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zelto::test::HostTest;
+
+TEST(SplitCommandLine, SplitsAsTheShellDoes) {
+  struct Case {
+    const char* text;
+    const char* program;
+    const char* parameters;
+  };
+  const Case cases[] = {
+      {"C:\\WINDOWS\\SYSTEM\\Zelto95.exe", "C:\\WINDOWS\\SYSTEM\\Zelto95.exe", ""},
+      {"scanregw.exe /autoscan", "scanregw.exe", "/autoscan"},
+      {"  SysTray.Exe\t", "SysTray.Exe", ""},
+      {"\"C:\\Program Files\\Tool\\tool.exe\" /a \"b c\"", "C:\\Program Files\\Tool\\tool.exe", "/a \"b c\""},
+      {"\"C:\\unclosed quote\\x.exe /a", "C:\\unclosed quote\\x.exe /a", ""},
+      {"\"\" /a", "", "/a"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    const session::CommandLine line = session::SplitCommandLine(c.text);
+    EXPECT_EQ(line.program, c.program) << c.text;
+    EXPECT_EQ(line.parameters, c.parameters) << c.text;
+  }
+}
+
+TEST(FirstLayoutCards, TakesOneToFourAndOtherwiseOne) {
+  zelto::test::ScopedEnv env;
+  struct Case {
+    const char* value;
+    int cards;
+    bool warned;
+  };
+  const Case cases[] = {{"", 1, false}, {"1", 1, false}, {"4", 4, false}, {"0", 1, true},
+                        {"5", 1, true}, {"12", 1, true}, {"two", 1, true}, {" 2", 1, true}};
+  for (const Case& c : cases) {
+    env.Set("ZELTO_CARDS", c.value);
+    std::string warning;
+    EXPECT_EQ(session::FirstLayoutCards(&warning), c.cards) << c.value;
+    EXPECT_EQ(!warning.empty(), c.warned) << c.value;
+  }
+}
+
+class Logon : public HostTest {
+ protected:
+  void SetUp() override {
+    programs = host.Root().parent_path() / (host.Root().filename().string() + "-programs");
+    fs::create_directories(programs);
+    env.Set("ZELTO_BIN", programs.string());
+    win::host::HostRoot();  // the layout's folders
+    // A host program that records how it was started.
+    WriteProgram(programs / "probe", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/probe.ran\"\n");
+  }
+  void TearDown() override { fs::remove_all(programs); }
+
+  static void WriteProgram(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+    fs::permissions(path, fs::perms::owner_all);
+  }
+
+  void SetRun(std::initializer_list<std::pair<const char*, const char*>> values) {
+    win::TRegistry reg;
+    reg.SetRootKey(win::HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(session::kRunKey, true));
+    for (const auto& [name, value] : values) reg.WriteString(name, value);
+  }
+
+  // What the probe was started with, once it has run; nullopt when it did not run within 10 s.
+  std::optional<std::string> ProbeRan() {
+    const fs::path ran = programs / "probe.ran";
+    for (int i = 0; i < 2000 && !fs::exists(ran); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::ifstream in(ran);
+    std::string line;
+    if (!in || !std::getline(in, line)) return std::nullopt;
+    return line;
+  }
+
+  fs::path programs;
+};
+
+TEST_F(Logon, ReadsTheRunKeysStringValuesInStoredOrder) {
+  EXPECT_TRUE(session::RunEntries().empty());
+  SetRun({{"B", "b.exe"}, {"A", "a.exe /x"}});
+  win::TRegistry reg;
+  reg.SetRootKey(win::HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(reg.OpenKey(session::kRunKey, false));
+  reg.WriteInteger("Number", 7);  // not a command line: passed over, as Windows does
+  reg.CloseKey();
+  const auto entries = session::RunEntries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "B");
+  EXPECT_EQ(entries[1].command, "a.exe /x");
+}
+
+TEST_F(Logon, AWindowsProgramsFileStandsForTheHostProgramOfItsName) {
+  std::ofstream(host.SystemDir() / "Probe.exe") << "placeholder of a Windows program\r\n";
+  EXPECT_EQ(session::StartRunEntry({"Probe", "C:\\WINDOWS\\SYSTEM\\PROBE.EXE  /start now"}), "");
+  EXPECT_EQ(ProbeRan(), "/start now");
+}
+
+TEST_F(Logon, AProgramWhoseFileIsGoneDoesNotStart) {
+  struct Case {
+    const char* command;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"C:\\WINDOWS\\SYSTEM\\Probe.exe", "no such program"},  // the remover deleted its file
+      {"SysTray.Exe", "no such program"},
+      {"C:\\WINDOWS\\SYSTEM\\Other.exe", "no such program"},
+      {"", "no program named"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(session::StartRunEntry({"Entry", c.command}), c.why) << c.command;
+  std::ofstream(host.SystemDir() / "Other.exe") << "a Windows program with no host program of its name\r\n";
+  EXPECT_EQ(session::StartRunEntry({"Other", "C:\\WINDOWS\\SYSTEM\\Other.exe"}), "not a program of this host");
+  EXPECT_FALSE(fs::exists(programs / "probe.ran"));
+}
+
+TEST_F(Logon, AProgramOnTheHostsDiskRunsAsItIs) {
+  WriteProgram(host.WindowsDir() / "tool", "#!/bin/sh\necho \"$@\" > \"" + (programs / "probe.ran").string() + "\"\n");
+  EXPECT_EQ(session::StartRunEntry({"Tool", "C:\\WINDOWS\\TOOL -v"}), "");
+  EXPECT_EQ(ProbeRan(), "-v");
+}
+
+TEST_F(Logon, AHostIsLaidOutOnceItHasARegistry) {
+  EXPECT_FALSE(session::HostLaidOut());
+  SetRun({{"ZeltoManager", "C:\\WINDOWS\\SYSTEM\\Zelto95.exe"}});
+  EXPECT_TRUE(session::HostLaidOut());
+}
+
+}  // namespace
