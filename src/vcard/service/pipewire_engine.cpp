@@ -50,8 +50,7 @@ struct CardSlot {
   // Set when the nodes are made: the graph pauses while it takes them in, which is no xrun.
   std::atomic<bool> fresh{true};
   std::uint64_t settling = 0;  // real-time thread: frames still to run before gaps count
-  std::uint64_t nextPosition = 0;  // real-time thread only
-  std::uint32_t clockId = 0;
+  std::uint64_t lastNsec = 0;  // real-time thread only: when the last cycle started
 
   // Loop thread only.
   bool built = false;
@@ -85,16 +84,15 @@ void OnProcess(void* data, spa_io_position* position) {
   }
   for (int jack = 0; jack < kInputJacks; ++jack) buffers.jacks[jack] = in(kDeviceChannels + jack);
   card->dsp->Process(buffers, frames, rate);
-  // A cycle that does not start where the last one ended on the same clock means cycles were lost
-  // (counted from two seconds after the card's nodes were made, once the graph has settled).
+  // A cycle that starts more than two periods after the last one means at least one cycle was
+  // lost (counted from two seconds after the card's nodes were made, once the graph has settled).
   if (card->fresh.exchange(false, std::memory_order_relaxed)) card->settling = 2ull * rate;
   card->settling -= std::min<std::uint64_t>(card->settling, frames);
-  if (card->settling == 0 && card->clockId == position->clock.id && card->nextPosition != 0 &&
-      position->clock.position > card->nextPosition) {
+  const std::uint64_t period = rate ? 1'000'000'000ull * frames / rate : 0;
+  if (card->settling == 0 && card->lastNsec != 0 && position->clock.nsec > card->lastNsec + 2 * period) {
     card->xruns.fetch_add(1, std::memory_order_relaxed);
   }
-  card->clockId = position->clock.id;
-  card->nextPosition = position->clock.position + frames;
+  card->lastNsec = position->clock.nsec;
   card->cycles.fetch_add(1, std::memory_order_relaxed);
   card->rate.store(rate, std::memory_order_relaxed);
   card->quantum.store(frames, std::memory_order_relaxed);
