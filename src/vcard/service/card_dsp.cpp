@@ -10,6 +10,10 @@
 namespace vcard {
 namespace {
 
+struct Glide {
+  float from, to;
+};
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr std::array<float, CardDsp::kMaxFrames> kSilentRun{};
 
@@ -66,24 +70,68 @@ void AddScaled(float* __restrict dst, const float* __restrict src, std::uint32_t
 
 // The largest |sample| as 0..32767. Compares the bit patterns of the magnitudes, which order as
 // the values do (and put a NaN above everything, so it reads as full scale).
-std::uint32_t PeakOf(const float* samples, std::uint32_t frames) {
-  std::uint32_t largest = 0;
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &samples[i], 4);
-    largest = std::max(largest, bits & 0x7FFFFFFFu);
-  }
-  float magnitude;
-  std::memcpy(&magnitude, &largest, 4);
-  if (!(magnitude < 1.0f)) return 32767;
-  return static_cast<std::uint32_t>(std::lround(magnitude * 32767.0f));
-}
+std::uint32_t PeakOf(const float* samples, std::uint32_t frames);
 
 // Raises a peak that the service thread may take (and zero) at any moment: never lowers it.
 void Raise(std::atomic<std::uint32_t>& peak, std::uint32_t value) {
   std::uint32_t seen = peak.load(std::memory_order_relaxed);
   while (value > seen && !peak.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
   }
+}
+
+// The bits of |x|, which order as the magnitudes do.
+inline std::uint32_t MagnitudeBits(float x) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &x, 4);
+  return bits & 0x7FFFFFFFu;
+}
+
+// 0..32767 of the largest magnitude's bits (a NaN reads as full scale).
+std::uint32_t PeakFromBits(std::uint32_t largest) {
+  float magnitude;
+  std::memcpy(&magnitude, &largest, 4);
+  if (!(magnitude < 1.0f)) return 32767;
+  return static_cast<std::uint32_t>(std::lround(magnitude * 32767.0f));
+}
+
+// The two loops every sample passes through are built for AVX2 too, chosen at load time where the
+// processor has it.
+#define ZELTO_DSP_CLONES __attribute__((target_clones("avx2", "default")))
+
+ZELTO_DSP_CLONES std::uint32_t PeakOf(const float* samples, std::uint32_t frames) {
+  std::uint32_t largest = 0;
+  for (std::uint32_t i = 0; i < frames; ++i) largest = std::max(largest, MagnitudeBits(samples[i]));
+  return PeakFromBits(largest);
+}
+
+// dst = a * ga + b * gb, each gain gliding from its first to its second value, in one pass that
+// also finds the peak of dst. Returns the peak (0..32767).
+ZELTO_DSP_CLONES std::uint32_t MixPeak(float* __restrict dst, const float* __restrict a, Glide ga, const float* __restrict b, Glide gb,
+                      std::uint32_t frames) {
+  std::uint32_t largest = 0;
+  if (ga.from == ga.to && gb.from == gb.to) {
+    const float x = ga.to, y = gb.to;
+    if (y == 0.0f) {
+      for (std::uint32_t i = 0; i < frames; ++i) {
+        dst[i] = a[i] * x;
+        largest = std::max(largest, MagnitudeBits(dst[i]));
+      }
+    } else {
+      for (std::uint32_t i = 0; i < frames; ++i) {
+        dst[i] = a[i] * x + b[i] * y;
+        largest = std::max(largest, MagnitudeBits(dst[i]));
+      }
+    }
+  } else {
+    const float sa = (ga.to - ga.from) / static_cast<float>(frames);
+    const float sb = (gb.to - gb.from) / static_cast<float>(frames);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+      const float n = static_cast<float>(i + 1);
+      dst[i] = a[i] * (ga.from + sa * n) + b[i] * (gb.from + sb * n);
+      largest = std::max(largest, MagnitudeBits(dst[i]));
+    }
+  }
+  return PeakFromBits(largest);
 }
 
 }  // namespace
@@ -211,26 +259,38 @@ void CardDsp::ProcessRun(const CardBuffers& buffers, std::uint32_t frames, bool 
     record[channel] = buffers.record[channel] ? buffers.record[channel] : recordScratch_[channel].data();
   }
   for (int input = 0; input < kInputsPerCard; ++input) {
-    bool written = false;
+    // The sources heard now; one but while a source change crossfades.
+    std::array<Glide, 3> gains;
+    std::array<const float*, 3> ins{};
+    int heard = 0;
     for (int source = 0; source < 3; ++source) {
       const Glide g = glide(sourceNow_[input][source], source_[input][source].load(relaxed));
       const int jack = SourceJack(input, source);
       if ((g.from == 0.0f && g.to == 0.0f) || jack < 0) continue;
-      const float* in = Jack(buffers, jack, frames);
-      if (written) {
-        AddScaled(record[input], in, frames, g.from, g.to);
-      } else {
-        Scale(record[input], in, frames, g.from, g.to);
-      }
-      written = true;
+      gains[heard] = g;
+      ins[heard++] = Jack(buffers, jack, frames);
     }
-    if (!written) std::memset(record[input], 0, frames * sizeof(float));
+    std::uint32_t peak;
+    if (heard == 0) {
+      std::memset(record[input], 0, frames * sizeof(float));
+      peak = 0;
+    } else if (heard <= 2) {
+      peak = MixPeak(record[input], ins[0], gains[0], heard == 2 ? ins[1] : ins[0],
+                     heard == 2 ? gains[1] : Glide{0.0f, 0.0f}, frames);
+    } else {
+      Scale(record[input], ins[0], frames, gains[0].from, gains[0].to);
+      AddScaled(record[input], ins[1], frames, gains[1].from, gains[1].to);
+      AddScaled(record[input], ins[2], frames, gains[2].from, gains[2].to);
+      peak = PeakOf(record[input], frames);
+    }
+    Raise(recordPeaks_[input], peak);
   }
   for (int side = 0; side < 2; ++side) {
     const int channel = 2 * kSpdifPair + side;
-    std::memcpy(record[channel], Jack(buffers, kJackSpdif + side, frames), frames * sizeof(float));
+    const float* in = Jack(buffers, kJackSpdif + side, frames);
+    std::memcpy(record[channel], in, frames * sizeof(float));
+    Raise(recordPeaks_[channel], PeakOf(record[channel], frames));
   }
-  for (int channel = 0; channel < kDeviceChannels; ++channel) Raise(recordPeaks_[channel], PeakOf(record[channel], frames));
 
   // Output jacks: playback times its gain, plus the monitored input.
   const std::uint32_t recording = recording_.load(relaxed);
@@ -245,13 +305,11 @@ void CardDsp::ProcessRun(const CardBuffers& buffers, std::uint32_t frames, bool 
       if (mode == Monitoring::OnPunch && recorded) playTarget = 0.0f;  // the input replaces the playback
       const Glide p = glide(playNow_[output], playTarget);
       const Glide m = glide(monitorNow_[output], heard ? monitor_[output].load(relaxed) : 0.0f);
-      Scale(out, play, frames, p.from, p.to);
-      AddScaled(out, record[output], frames, m.from, m.to);
+      Raise(outputPeaks_[output], MixPeak(out, play, p, record[output], m, frames));
     } else {
       const Glide p = glide(playNow_[output], playTarget);
-      Scale(out, play, frames, p.from, p.to);
+      Raise(outputPeaks_[output], MixPeak(out, play, p, play, Glide{0.0f, 0.0f}, frames));
     }
-    Raise(outputPeaks_[output], PeakOf(out, frames));
   }
   seconds_ += static_cast<double>(frames) / rate_;
 }

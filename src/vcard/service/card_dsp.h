@@ -78,9 +78,6 @@ class CardDsp {
   void Process(const CardBuffers& buffers, std::uint32_t frames, std::uint32_t rate);
 
  private:
-  struct Glide {
-    float from, to;
-  };
   void ProcessRun(const CardBuffers& buffers, std::uint32_t frames, bool first);
   const float* Jack(const CardBuffers& buffers, int jack, std::uint32_t frames);
   void MakeDemo(int jack, std::uint32_t frames);
