@@ -207,12 +207,9 @@ void CloseControlSet(TDirection direction, int count, std::span<TControlHandle> 
   }
 }
 
-void SendControlMessage(TDirection direction, TControlHandle handle, std::uint32_t message, std::uintptr_t dw1) {
-  if (direction == TDirection::In) {
-    win::waveInMessage(handle, message, dw1, 0);
-  } else {
-    win::waveOutMessage(handle, message, dw1, 0);
-  }
+std::uint32_t SendControlMessage(TDirection direction, TControlHandle handle, std::uint32_t message, std::uintptr_t dw1) {
+  return direction == TDirection::In ? win::waveInMessage(handle, message, dw1, 0)
+                                     : win::waveOutMessage(handle, message, dw1, 0);
 }
 
 }  // namespace card

@@ -51,7 +51,8 @@ void OpenControlSet(win::HWND window, TControlKind kind, TDirection direction, s
 // Closes the first count entries that hold a handle; an entry is emptied when its close succeeds.
 void CloseControlSet(TDirection direction, int count, std::span<TControlHandle> set);
 
-// Sends a driver message on a control handle by its direction. Driver answers are not examined.
-void SendControlMessage(TDirection direction, TControlHandle handle, std::uint32_t message, std::uintptr_t dw1);
+// Sends a driver message on a control handle by its direction and answers the driver's result,
+// which callers examine only to notice a driver that cannot be reached (MMSYSERR_NODRIVER).
+std::uint32_t SendControlMessage(TDirection direction, TControlHandle handle, std::uint32_t message, std::uintptr_t dw1);
 
 }  // namespace card

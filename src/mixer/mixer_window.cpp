@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "host/win/mmresult.h"
 #include "mixer/program_links.h"
 #include "settings/form_state.h"
 
@@ -129,9 +130,9 @@ card::TControlHandle TMixerWindow::ControlHandle(int channel) const {
   return channel >= 0 && channel < kMaxChannels ? handles_[static_cast<std::size_t>(channel)] : 0;
 }
 
-void TMixerWindow::SendToChannel(int channel, win::UINT message, std::uintptr_t dw1) const {
+std::uint32_t TMixerWindow::SendToChannel(int channel, win::UINT message, std::uintptr_t dw1) const {
   const card::TControlHandle handle = ControlHandle(channel);
-  if (handle != 0) card::SendControlMessage(family_.direction, handle, message, dw1);
+  return handle != 0 ? card::SendControlMessage(family_.direction, handle, message, dw1) : win::MMSYSERR_INVALHANDLE;
 }
 
 void TMixerWindow::WndProc(forms::TMessage& message) {

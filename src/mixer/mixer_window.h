@@ -23,6 +23,7 @@
 // Everything runs on the user-interface thread; the timer callbacks only post. The update guard
 // and the loading flag are re-entrancy flags on that thread, restored by scope objects.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -135,8 +136,9 @@ class TMixerWindow : public forms::TForm {
   bool UpdateGuard() const { return updateGuard_; }
   int HeightLimit() { return KindHeightLimit(); }
   card::TControlHandle ControlHandle(int channel) const;
-  // Sends a driver message on the handle of a channel index; nothing for a channel out of range.
-  void SendToChannel(int channel, win::UINT message, std::uintptr_t dw1) const;
+  // Sends a driver message on the handle of a channel index and answers the driver's result;
+  // nothing is sent for a channel out of range (MMSYSERR_INVALHANDLE).
+  std::uint32_t SendToChannel(int channel, win::UINT message, std::uintptr_t dw1) const;
   const std::vector<controls::TLevelMeter*>& MeterList() const { return meterList_; }
   bool Metering() const { return metering_; }
   win::UINT TickTimer() const { return tickTimer_; }
@@ -194,6 +196,7 @@ class TMixerWindow : public forms::TForm {
   void WMSysCommand(forms::TMessage& message);
   void WMMeterTick(forms::TMessage& message);
   void WMPeakPoll(forms::TMessage& message);
+  static void PollCallback(win::UINT timerId, win::UINT, win::DWORD_PTR user, win::DWORD_PTR, win::DWORD_PTR);
   void GrowBy(int height);
   void KillTimers();
   void CloneCards();
@@ -215,6 +218,12 @@ class TMixerWindow : public forms::TForm {
   bool metering_ = false;
   win::UINT tickTimer_ = 0;
   win::UINT pollTimer_ = 0;
+  // The poll timer's user data: it posts a peak poll only while none is waiting in the queue, so
+  // that polls do not pile up behind a driver message that is slow to come back.
+  struct TPollPoster {
+    win::HWND window = 0;
+    std::atomic<bool> queued{false};
+  } pollPoster_;
 };
 
 }  // namespace mixer

@@ -1,4 +1,5 @@
 // Fader pairs and metering of a mixer window.
+#include "host/win/mmresult.h"
 #include "mixer/mixer_window.h"
 #include "mixer/window_helpers.h"
 
@@ -51,9 +52,17 @@ constexpr win::UINT kPollPeriod = 100;
 void TickCallback(win::UINT timerId, win::UINT, win::DWORD_PTR user, win::DWORD_PTR, win::DWORD_PTR) {
   win::PostMessageA(static_cast<win::HWND>(user), WM_METER_TICK, timerId, 0);
 }
-void PollCallback(win::UINT timerId, win::UINT, win::DWORD_PTR user, win::DWORD_PTR, win::DWORD_PTR) {
-  win::PostMessageA(static_cast<win::HWND>(user), WM_PEAK_POLL, timerId, 0);
+}  // namespace
+
+// The poll timer's user data is the window's poster. A poll still in the queue (the user-interface
+// thread is busy, or waits for a card that does not answer) is the next one: no second is posted.
+void TMixerWindow::PollCallback(win::UINT timerId, win::UINT, win::DWORD_PTR user, win::DWORD_PTR, win::DWORD_PTR) {
+  auto* poster = reinterpret_cast<TPollPoster*>(user);
+  if (poster->queued.exchange(true)) return;
+  if (!win::PostMessageA(poster->window, WM_PEAK_POLL, timerId, 0)) poster->queued = false;
 }
+
+namespace {
 
 }  // namespace
 
@@ -64,7 +73,12 @@ void TMixerWindow::StartMetering() {
   metering_ = true;
   const auto window = static_cast<win::DWORD_PTR>(Handle());
   if (tickTimer_ == 0) tickTimer_ = win::timeSetEvent(kTickPeriod, kTickPeriod, TickCallback, window, win::TIME_PERIODIC);
-  if (pollTimer_ == 0) pollTimer_ = win::timeSetEvent(kPollPeriod, kPollPeriod, PollCallback, window, win::TIME_PERIODIC);
+  if (pollTimer_ == 0) {
+    pollPoster_.window = Handle();
+    pollPoster_.queued = false;
+    pollTimer_ = win::timeSetEvent(kPollPeriod, kPollPeriod, PollCallback, reinterpret_cast<win::DWORD_PTR>(&pollPoster_),
+                                   win::TIME_PERIODIC);
+  }
 }
 
 void TMixerWindow::StopMetering() {
@@ -83,10 +97,13 @@ void TMixerWindow::KillTimers() {
 }
 
 void TMixerWindow::WMPeakPoll(forms::TMessage& message) {
+  pollPoster_.queued = false;
   const TMeterMessages* messages = MeterMessages();
   if (messages != nullptr) {
     for (std::size_t i = 0; i + 1 < meterList_.size(); i += 2) {
-      SendToChannel(meterList_[i]->Tag(), messages->peaks, peakBlock_.Address());
+      // A pair whose card did not answer (it hangs, or is gone) keeps the block as the pair
+      // before left it: those are not its peaks, and its meters keep falling instead.
+      if (SendToChannel(meterList_[i]->Tag(), messages->peaks, peakBlock_.Address()) != win::MMSYSERR_NOERROR) continue;
       meterList_[i]->SetLevel(static_cast<int>(peakBlock_.DWord(0)));
       meterList_[i + 1]->SetLevel(static_cast<int>(peakBlock_.DWord(4)));
     }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "card/driver_contract.h"
 #include "host/win/gui/sysmenu.h"
@@ -408,6 +409,28 @@ TEST_F(WaveLevelTest, MeteringPollsEveryPairIntoItsMeters) {
 TEST_F(WaveLevelTest, TheTimersPostTicksAndPolls) {
   Open(1);
   ASSERT_TRUE(PumpUntil([&] { return !Sent(card::WODM_GET_PEAKS).empty(); }));
+}
+
+// A card that does not answer leaves the peak block as the pair before filled it: those peaks are
+// not the pair's, and its meters are left to fall.
+TEST_F(WaveLevelTest, APairWhoseCardDoesNotAnswerTakesNoPeaks) {
+  driver->SetBlock(WaveDirection::Out, card::WODM_GET_PEAKS, {0x00, 0x10, 0, 0, 0x00, 0x20, 0, 0});
+  driver->SetAnswer(WaveDirection::Out, 1, card::WODM_GET_PEAKS, win::MMSYSERR_NODRIVER);
+  Open(1);
+  win::SendMessageA(window->Handle(), WM_PEAK_POLL, window->PollTimer(), 0);
+  const std::vector<int> expected = {0x1000, 0x2000, 0, 0, 0x1000, 0x2000, 0x1000, 0x2000};
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(window->MeterList()[i]->Level(), expected[i]) << i;
+}
+
+// While the user-interface thread is busy (or waits for a card that is slow to answer), the poll
+// timer queues one poll, not one per period.
+TEST_F(WaveLevelTest, PollsDoNotPileUpWhileTheWindowIsBusy) {
+  Open(1);
+  win::host::ProcessPendingMessages();
+  const std::size_t before = Sent(card::WODM_GET_PEAKS).size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(550));  // five poll periods
+  win::host::ProcessPendingMessages();
+  EXPECT_LE(Sent(card::WODM_GET_PEAKS).size() - before, 4u);  // one poll of four pairs at most
 }
 
 TEST_F(WaveLevelTest, ClosingSavesStopsAndTellsTheOwnerDestroyingReleases) {

@@ -46,6 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 using zelto::test::AutomatedProgram;
 using zelto::test::WaitFor;
+using zelto::test::CardServicePid;
 using zelto::test::RunProgram;
 
 // The control window's box of each mixer window, with the window's form name.
@@ -58,25 +59,6 @@ constexpr TWindowBox kWindows[] = {
     {"chkDigitalInputs", "frmDigInp"},    {"chkDigitalOutputs", "frmDigOut"},
 };
 
-
-// The card service's process, as the kernel names the peer of a connection to its socket; -1
-// when nothing answers there.
-pid_t CardServicePid() {
-  const std::string path = (win::host::RunDir() / "vcard.sock").string();
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  pid_t pid = -1;
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) {
-    pid = peer.pid;
-  }
-  close(fd);
-  return pid;
-}
 
 std::string FileBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

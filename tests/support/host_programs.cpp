@@ -1,11 +1,15 @@
 #include "support/host_programs.h"
 
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <utility>
 
+#include "host/win/paths.h"
 #include "support/temp_host.h"
 
 extern char** environ;
@@ -49,6 +53,23 @@ RunningCardService::RunningCardService() : started_(RunProgram("vcard", {"start"
 
 RunningCardService::~RunningCardService() {
   if (started_) RunProgram("vcard", {"stop"});
+}
+
+pid_t CardServicePid() {
+  const std::string path = (win::host::SocketDir() / "vcard.sock").string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  pid_t pid = -1;
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) {
+    pid = peer.pid;
+  }
+  close(fd);
+  return pid;
 }
 
 }  // namespace zelto::test

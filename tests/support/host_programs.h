@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace zelto::test {
 
 // Runs build/bin/<name> with the arguments to its end; answers its exit status (-1 when it could
@@ -24,5 +26,9 @@ class RunningCardService {
  private:
   bool started_;
 };
+
+// The card service's process, as the kernel names the peer of a connection to its socket; -1 when
+// nothing answers there.
+pid_t CardServicePid();
 
 }  // namespace zelto::test

@@ -2,7 +2,6 @@
 // plugged with their broadcasts, several clients at once, requests that make no sense.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -97,15 +96,6 @@ TEST_F(ServiceLifecycleTest, StatusCountsRequestsByKind) {
   EXPECT_NE(received.find("\"open\":1"), std::string::npos) << received;
   EXPECT_NE(received.find("\"close\":1"), std::string::npos) << received;
   EXPECT_NE(status.find("\"inputGain\":[2,0,"), std::string::npos);
-}
-
-TEST_F(ServiceLifecycleTest, HungServiceHoldsNoClientForever) {
-  HWAVEIN in = OpenIn("Zelto Analog Record 1-2");
-  HeapBlock block(4);
-  kill(service_, SIGSTOP);
-  EXPECT_EQ(waveInMessage(in, WIDM_GET_INPUT_GAIN, block.Address(), 0), MMSYSERR_NODRIVER);
-  kill(service_, SIGCONT);
-  EXPECT_EQ(waveInMessage(in, WIDM_GET_INPUT_GAIN, block.Address(), 0), MMSYSERR_NOERROR);
 }
 
 struct Broadcast {

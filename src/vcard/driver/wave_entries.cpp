@@ -3,6 +3,7 @@
 // on handles opened earlier answer MMSYSERR_NODRIVER.
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "host/wave/manufacturers.h"
 #include "host/wave/wave_driver_abi.h"
@@ -49,7 +50,7 @@ DWORD Open(Direction direction, UINT deviceId, DWORD_PTR user, DWORD_PTR openDes
   if (!desc || !desc->lpFormat || !user) return MMSYSERR_INVALPARAM;
   if (desc->lpFormat->cbSize > kMaxFormatExtra) return MMSYSERR_ALLOCATED;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(desc->lpFormat);
-  std::vector<std::uint8_t> format(bytes, bytes + sizeof(WAVEFORMATEX) + desc->lpFormat->cbSize);
+  const std::span<const std::uint8_t> format(bytes, sizeof(WAVEFORMATEX) + desc->lpFormat->cbSize);
   RequestHeader request;
   request.op = Op::Open;
   request.direction = direction == Direction::Out;

@@ -5,6 +5,7 @@
 // disconnected; anything else that is wrong gets an answer with an error result.
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,8 @@ struct Answer {
 std::filesystem::path ServiceSocketPath();
 
 // A connection to the card service. Every call is bounded: connecting fails at once when no
-// service listens, and an answer that takes longer than the timeout counts as failure (the
-// connection is then dropped, so a late answer can never be taken for the next one).
+// service listens (and after the timeout when its queue of new connections is full), and an
+// answer that does not begin within the timeout counts as failure.
 class Client {
  public:
   explicit Client(int timeoutMs = 3000) : timeoutMs_(timeoutMs) {}
@@ -66,16 +67,40 @@ class Client {
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
+  // False when nothing listens at the path, or when connecting took the whole timeout
+  // (ConnectTimedOut() tells the two apart).
   bool Connect(const std::filesystem::path& socketPath);
+  bool ConnectTimedOut() const { return connectTimedOut_; }
   bool Connected() const { return fd_ >= 0; }
   const std::filesystem::path& Path() const { return path_; }
   void Disconnect();
-  // False when the request could not be sent or no whole answer came back.
-  bool Call(const RequestHeader& request, const std::vector<std::uint8_t>& payload, Answer& answer);
+  // How long an answer may take from now on; an open connection follows at once.
+  void SetTimeout(int timeoutMs);
+
+  enum class Outcome {
+    Answered,  // the answer is in `answer`
+    Broken,    // the connection broke or the peer spoke nonsense: it is closed, nothing is owed
+    Owed,      // an answer is owed: this request's, which did not begin within the timeout, or
+               // an earlier one's that has still not come (this request was then not sent)
+  };
+  // One request and its answer. While an answer is owed the connection stays open and nothing
+  // waits: each exchange first looks, without waiting, whether the owed answer has come, drops
+  // it, and only then sends; so a late answer is never taken for a later request's.
+  Outcome Exchange(const RequestHeader& request, std::span<const std::uint8_t> payload, Answer& answer);
+  bool AnswerOwed() const { return answerOwed_; }
+  // Exchange for a one-off client: false when no whole answer came back in time, and the
+  // connection is then closed.
+  bool Call(const RequestHeader& request, std::span<const std::uint8_t> payload, Answer& answer);
 
  private:
+  // Reads and drops the owed answer if it has come; false while it has not.
+  bool SettleOwedAnswer();
+  Outcome Fail(Outcome outcome);
+
   int fd_ = -1;
   int timeoutMs_;
+  bool answerOwed_ = false;
+  bool connectTimedOut_ = false;
   std::filesystem::path path_;
 };
 
