@@ -1,13 +1,16 @@
 // The card service serves every client in turn: clients that read their answers slowly or not at
-// all, or pipeline heaps of requests, hold up nobody; the number of clients is bounded; and it
-// does not spin when it cannot accept a connection.
+// all, or pipeline heaps of requests, hold up nobody, and one that never reads is hung up on; the
+// number of clients is bounded, yet idle connections never lock a new client out; and it does not
+// spin when it cannot accept a connection.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -27,6 +30,20 @@ namespace vcard::test {
 namespace {
 
 constexpr std::size_t kMaxClients = Server::kMaxClients;
+// The service's own limits, and time enough for a loaded machine on top.
+constexpr auto kSlack = std::chrono::seconds(3);
+
+// Whether the service hangs up on the connection within the bound (answers it sent and the peer
+// did not read yet do not count).
+bool HungUpWithin(int fd, std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd watched{fd, 0, 0};  // only the hang-up and errors, which poll always reports
+    if (poll(&watched, 1, static_cast<int>(std::max<long long>(left.count(), 0))) > 0) return true;
+    if (left.count() <= 0) return false;
+  }
+}
 
 // A bare connection whose reads give up after 5 s.
 struct Peer {
@@ -117,29 +134,46 @@ TEST_F(ServiceFairnessTest, SlowAndPipeliningClientsHoldUpNobody) {
   std::vector<AnswerHeader> answers(2000);
   EXPECT_TRUE(ReceiveAll(pipeliner.fd, answers.data(), answers.size() * sizeof(AnswerHeader)));
   EXPECT_EQ(answers.back().value, 2u);
+  // The clients that never read are gone in all but name: the service hangs up on them.
+  for (const auto& hog : hogs) EXPECT_TRUE(HungUpWithin(hog->fd, Server::kStallLimit + kSlack));
   done = true;
   shutdown(slow.fd, SHUT_RDWR);
   trickle.join();
 }
 
-TEST_F(ServiceFairnessTest, TheNumberOfClientsIsBounded) {
+TEST_F(ServiceFairnessTest, IdleClientsMakeRoomForANewOne) {
   std::vector<std::unique_ptr<Peer>> peers;
   for (std::size_t i = 0; i < kMaxClients; ++i) {
     peers.push_back(std::make_unique<Peer>());
     ASSERT_EQ(peers.back()->CardCount(), 2) << "client " << i;
   }
-  // One more is hung up on at once rather than left waiting.
+  // Every place is taken by a client that waits quietly: one more takes the place of the one that
+  // has been quiet longest, instead of being hung up on; the number of clients stays bounded.
   Peer extra;
-  EXPECT_EQ(extra.CardCount(), -1);
-  // A place that comes free is taken by the next client.
-  peers.pop_back();
-  bool served = false;
-  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
-    Peer next;
-    served = next.CardCount() == 2;
-    if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(extra.CardCount(), 2);
+  EXPECT_TRUE(HungUpWithin(peers.front()->fd, std::chrono::milliseconds(kSlack)));
+  EXPECT_FALSE(HungUpWithin(peers.back()->fd, std::chrono::milliseconds(0)));
+  EXPECT_EQ(peers.back()->CardCount(), 2);
+}
+
+// A connection that brings no whole request (nothing at all, or half of one and then silence)
+// is dropped after the idle limit; one that keeps asking stays.
+TEST_F(ServiceFairnessTest, ConnectionsThatSendNoWholeRequestAreDropped) {
+  Peer silent;
+  Peer half;
+  RequestHeader request;
+  ASSERT_TRUE(SendAll(half.fd, &request, sizeof request / 2));
+  Peer asking;
+  const auto deadline = std::chrono::steady_clock::now() + Server::kIdleLimit + kSlack;
+  bool silentGone = false, halfGone = false;
+  while (std::chrono::steady_clock::now() < deadline && !(silentGone && halfGone)) {
+    ASSERT_EQ(asking.CardCount(), 2);
+    silentGone = silentGone || HungUpWithin(silent.fd, std::chrono::milliseconds(500));
+    halfGone = halfGone || HungUpWithin(half.fd, std::chrono::milliseconds(0));
   }
-  EXPECT_TRUE(served);
+  EXPECT_TRUE(silentGone);
+  EXPECT_TRUE(halfGone);
+  EXPECT_EQ(asking.CardCount(), 2);
 }
 
 TEST_F(ServiceFairnessTest, NoSpinningWhileNoConnectionCanBeAccepted) {

@@ -28,6 +28,7 @@ struct Server::Client {
   std::vector<std::uint8_t> in;                        // received, not yet served
   std::vector<std::uint8_t> out;                       // answers not yet sent
   std::chrono::steady_clock::time_point lastProgress;  // of sending, while answers wait
+  std::chrono::steady_clock::time_point lastRequest;   // of the last whole request, or of connecting
 };
 
 namespace {
@@ -52,6 +53,11 @@ bool ReadyToServe(const std::vector<std::uint8_t>& in, const std::vector<std::ui
   return out.size() < kMaxQueuedAnswers && RequestWaiting(in);
 }
 
+// Nothing to serve and no answer waiting: the client owes the next request.
+bool Quiet(const std::vector<std::uint8_t>& in, const std::vector<std::uint8_t>& out) {
+  return out.empty() && !RequestWaiting(in);
+}
+
 }  // namespace
 
 Server::Server(CardService& service) : service_(service) {}
@@ -67,8 +73,12 @@ Server::~Server() {
 
 bool Server::Listen(std::string* error) {
   const std::filesystem::path lockPath = win::host::RunDir() / "vcard.lock";
-  lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd_ < 0 || flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+  lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lockFd_ < 0) {
+    *error = "cannot open " + lockPath.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
     *error = "another card service is running for this host";
     return false;
   }
@@ -101,12 +111,34 @@ void Server::Accept() {
     }
     return;
   }
-  // One client too many learns it at once (its connection ends) instead of waiting unanswered.
-  if (clients_.size() >= kMaxClients) {
+  // Idle connections must not lock everybody out: the quietest makes room. One client too many
+  // among busy ones learns it at once (its connection ends) instead of waiting unanswered.
+  if (clients_.size() >= kMaxClients && !DropLongestQuiet()) {
     close(fd);
     return;
   }
-  clients_.push_back(Client{fd, {}, {}, Clock::now()});
+  const Clock::time_point now = Clock::now();
+  clients_.push_back(Client{fd, {}, {}, now, now});
+}
+
+bool Server::DropLongestQuiet() {
+  auto quietest = clients_.end();
+  for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+    if (Quiet(it->in, it->out) && (quietest == clients_.end() || it->lastRequest < quietest->lastRequest)) quietest = it;
+  }
+  if (quietest == clients_.end()) return false;
+  close(quietest->fd);
+  clients_.erase(quietest);
+  return true;
+}
+
+void Server::DropIdle() {
+  const Clock::time_point now = Clock::now();
+  std::erase_if(clients_, [&](const Client& client) {
+    if (!Quiet(client.in, client.out) || now - client.lastRequest < kIdleLimit) return false;
+    close(client.fd);
+    return true;
+  });
 }
 
 bool Server::Receive(Client& client) {
@@ -127,6 +159,7 @@ bool Server::ServeOne(Client& client) {
   std::memcpy(&request, client.in.data(), sizeof request);
   if (request.magic != kRequestMagic || request.payloadSize > kMaxPayload) return false;
   const std::size_t total = sizeof request + request.payloadSize;
+  client.lastRequest = Clock::now();
   std::vector<std::uint8_t> payload(client.in.begin() + sizeof request, client.in.begin() + total);
   client.in.erase(client.in.begin(), client.in.begin() + total);
   Answer answer = service_.Handle(request, payload);
@@ -161,6 +194,7 @@ void Server::Run(const std::function<void()>& onIdle) {
   sigaction(SIGINT, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
   while (!stopSignal && !service_.ShutdownRequested()) {
+    DropIdle();
     const Clock::time_point now = Clock::now();
     // Watched also when every place is taken: one client too many is then hung up on at once.
     const bool accepting = now >= acceptPausedUntil_;
@@ -177,6 +211,12 @@ void Server::Run(const std::function<void()>& onIdle) {
     if (!accepting) {
       auto wait = std::chrono::ceil<std::chrono::milliseconds>(acceptPausedUntil_ - now).count();
       timeout = std::min<int>(timeout, static_cast<int>(std::max<long long>(wait, 0)));
+    }
+    // A quiet client is dropped when its idle time is up.
+    for (const Client& client : clients_) {
+      if (!Quiet(client.in, client.out)) continue;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(client.lastRequest + kIdleLimit - now).count();
+      timeout = std::min<int>(timeout, static_cast<int>(std::max<long long>(left, 0)));
     }
     // Waiting answers are checked for a stall at least this often.
     if (std::any_of(clients_.begin(), clients_.end(), [](const Client& c) { return !c.out.empty(); })) {

@@ -4,8 +4,10 @@
 // its answers wait in its own queue until it reads them, and the clients are served in turn, one
 // request each per round, so a client that pipelines requests or reads slowly never holds up the
 // others. A client that leaves in the middle of a request is forgotten; one that reads none of
-// its answers for kStallLimit is dropped. Only one service runs per host folder (an exclusive lock
-// in run/).
+// its answers for kStallLimit is dropped, and so is one that sends no whole request for
+// kIdleLimit. When every place is taken, a new client takes the place of the one that has been
+// quiet longest (nothing to serve, no answer waiting); only when none is quiet is it hung up on.
+// Only one service runs per host folder (an exclusive lock in run/).
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -21,6 +23,7 @@ class Server {
  public:
   static constexpr std::size_t kMaxClients = 64;
   static constexpr std::chrono::milliseconds kStallLimit{2000};
+  static constexpr std::chrono::milliseconds kIdleLimit{5000};
 
   explicit Server(CardService& service);
   ~Server();
@@ -41,6 +44,8 @@ class Server {
   bool Receive(Client& client);
   bool ServeOne(Client& client);
   bool Flush(Client& client);
+  void DropIdle();
+  bool DropLongestQuiet();
 
   CardService& service_;
   int lockFd_ = -1;
