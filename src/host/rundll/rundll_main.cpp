@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/win/files.h"
+#include "host/win/host_folder.h"
 #include "host/win/paths.h"
 #include "host/win/process.h"
 #include "host/win/rundll_line.h"
@@ -18,6 +19,7 @@ constexpr int kMalformed = 2;
 constexpr int kNoModule = 3;
 constexpr int kLoadFailed = 4;
 constexpr int kNoEntry = 5;
+constexpr int kHostRefused = 6;
 
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "rundll: %s\n", message.c_str());
@@ -48,6 +50,7 @@ void* EntryOf(void* module, const std::string& name) {
 int main(int argc, char** argv) {
   using namespace win::host;
   if (argc != 2) return Fail(kMalformed, "usage: rundll \"Module,Entry arguments\"");
+  if (const std::string problem = HostFolderProblem(); !problem.empty()) return Fail(kHostRefused, problem);
   std::string error;
   std::optional<RunDllLine> line = ParseRunDllLine(argv[1], &error);
   if (!line) return Fail(kMalformed, "malformed command line \"" + std::string(argv[1]) + "\": " + error);

@@ -118,7 +118,8 @@ pid_t CurrentPid() {
 }
 
 int OpenHeapFile(const std::filesystem::path& path) {
-  return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // A link planted in run/ is refused, never followed: the file would be truncated to the heap's size.
+  return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 // The mapping for the current host folder, made on first use; null when the heap file cannot be

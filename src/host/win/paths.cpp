@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/win/files_internal.h"
+#include "host/win/host_folder.h"
 #include "host/win/names.h"
 
 namespace fs = std::filesystem;
@@ -36,9 +38,11 @@ fs::path ConfiguredRoot() {
   if (const char* data = NonEmptyEnv("XDG_DATA_HOME")) return fs::absolute(fs::path(data) / "zelto-host");
   const char* home = NonEmptyEnv("HOME");
   if (!home) {
-    const passwd* user = getpwuid(getuid());
-    home = user ? user->pw_dir : "/tmp";
+    const passwd* user = getpwuid(geteuid());
+    if (user != nullptr && user->pw_dir != nullptr && *user->pw_dir != '\0') home = user->pw_dir;
   }
+  // A shared folder such as /tmp would let another user prepare the host folder beforehand.
+  if (!home) throw host::HostFolderRefused("no host folder: set ZELTO_HOST, XDG_DATA_HOME or HOME");
   return fs::path(home) / ".local" / "share" / "zelto-host";
 }
 
@@ -69,14 +73,26 @@ std::optional<std::string> FindEntry(const fs::path& folder, const std::string& 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The host folder holds the user's registry and settings, and run/ the sockets, locks and shared
-// heap that every program trusts: both belong to the user alone. A folder of the user's that
-// others may enter is closed to them; a folder of someone else is left alone.
-void MakePrivateFolder(const fs::path& folder) {
-  if (::mkdir(folder.c_str(), 0700) == 0 || errno != EEXIST) return;
+// heap that every program trusts: both belong to the user alone. A folder of someone else, or one
+// that others may write to (they may have planted anything in it), is refused; a folder of the
+// user's that others may only enter is closed to them. The host folder itself may be a link to a
+// folder of the user's; run/ must be a folder of its own.
+void MakePrivateFolder(const fs::path& folder, bool linkAllowed) {
+  if (::mkdir(folder.c_str(), 0700) == 0) return;
+  const int made = errno;
   struct stat st;
-  if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) {
-    ::chmod(folder.c_str(), st.st_mode & 07700);
+  if ((linkAllowed ? ::stat(folder.c_str(), &st) : ::lstat(folder.c_str(), &st)) != 0) {
+    throw host::HostFolderRefused(folder.string() + ": cannot be made: " + std::strerror(made));
   }
+  if (!S_ISDIR(st.st_mode)) throw host::HostFolderRefused(folder.string() + ": is not a folder");
+  if (st.st_uid != ::geteuid()) {
+    throw host::HostFolderRefused(folder.string() + ": belongs to another user (uid " + std::to_string(st.st_uid) +
+                                  "); refused");
+  }
+  if ((st.st_mode & 022) != 0) {
+    throw host::HostFolderRefused(folder.string() + ": other users may write to it; refused (chmod 700 it)");
+  }
+  if ((st.st_mode & 077) != 0) ::chmod(folder.c_str(), st.st_mode & 07700);
 }
 
 }  // namespace
@@ -93,11 +109,20 @@ fs::path HostRoot() {
   fs::path root = ConfiguredRoot();
   std::error_code ignored;
   fs::create_directories(root.parent_path(), ignored);
-  MakePrivateFolder(root);
+  MakePrivateFolder(root, true);
   fs::create_directories(root / "drive_c" / "WINDOWS" / "SYSTEM", ignored);
   fs::create_directories(root / "drive_c" / "WINDOWS" / "INF", ignored);
-  MakePrivateFolder(root / "run");
+  MakePrivateFolder(root / "run", false);
   return root;
+}
+
+std::string HostFolderProblem() {
+  try {
+    HostRoot();
+    return {};
+  } catch (const HostFolderRefused& refused) {
+    return refused.what();
+  }
 }
 
 fs::path RunDir() { return HostRoot() / "run"; }

@@ -9,7 +9,8 @@
 //
 // ZELTO_HOST is read on every call (tests switch it per test); the default is
 // $XDG_DATA_HOME/zelto-host, else ~/.local/share/zelto-host. Missing folders of the layout are
-// created on first use.
+// created on first use. The host folder and run/ must be the user's own (host_folder.h): the
+// calls below raise HostFolderRefused on one that is not.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -18,7 +18,7 @@ constexpr auto kPollStep = std::chrono::milliseconds(5);
 
 bool ServiceLockFree() {
   const std::filesystem::path lockPath = win::host::RunDir() / "vcard.lock";
-  int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return true;
   bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
   close(fd);
@@ -59,7 +59,8 @@ bool StartService(std::string* error) {
   if (child == 0) {
     setsid();
     int in = open("/dev/null", O_RDONLY);
-    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    // Files in run/ are never reached through a link: one planted there would take the log.
+    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600);
     if (in >= 0) dup2(in, 0);
     if (out >= 0) {
       dup2(out, 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/win/broadcast.h"
+#include "host/win/host_folder.h"
 #include "vcard/protocol/card_contract.h"
 #include "vcard/service/foreign_driver.h"
 #include "vcard/service/installer.h"
@@ -178,6 +179,7 @@ int Busy(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return Fail(kUsage);
+  if (const std::string problem = win::host::HostFolderProblem(); !problem.empty()) return Fail(problem);
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
   std::string error;
