@@ -68,7 +68,7 @@ LONG Resolve(HKEY key, const char* subKey, Location& where) {
     std::size_t end = std::min(rest.find('\\'), rest.size());
     if (end > 0) {
       // A name the file cannot hold is refused before it can reach the file.
-      if (!reg::ValidKeyName(rest.substr(0, end))) return ERROR_INVALID_PARAMETER;
+      if (!reg::ValidNewKeyName(rest.substr(0, end))) return ERROR_INVALID_PARAMETER;
       if (where.path.size() == reg::kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
       where.path.emplace_back(rest.substr(0, end));
     }
@@ -210,6 +210,8 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BY
   std::string bytes(reinterpret_cast<const char*>(data), data ? size : 0);
   if (type == REG_SZ) bytes.resize(std::min(bytes.size(), bytes.find('\0')));
   std::string name = valueName ? valueName : "";
+  // A name the file cannot hold is refused before it can reach the file.
+  if (!reg::ValidValueName(name)) return ERROR_INVALID_PARAMETER;
   return ChangeValues(key, [&](reg::Key& found, bool& changed) -> LONG {
     if (reg::Value* value = found.FindValue(name)) {
       changed = value->type != type || value->data != bytes;
@@ -235,11 +237,12 @@ LONG RegDeleteValueA(HKEY key, const char* valueName) {
 }
 
 LONG RegDeleteKeyA(HKEY key, const char* subKey) {
+  // As on the platform, only a missing name is refused; an empty one names the handle's own key,
+  // which goes with everything below it. A root itself is never deleted.
+  if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
   Location where;
   if (LONG error = Resolve(key, subKey, where)) return error;
-  // Only a named subkey goes: without a name the call would take the handle's own key (or a root)
-  // and everything below it.
-  if (where.path.size() == where.baseLength) return ERROR_INVALID_PARAMETER;
+  if (where.path.empty() || (where.predefinedBase && where.path.size() == where.baseLength)) return ERROR_ACCESS_DENIED;
   return reg::Update([&](Tree& tree, bool& changed) -> LONG {
     if (LONG error = CheckBase(tree, where)) return error;
     std::vector<std::string> parentPath(where.path.begin(), where.path.end() - 1);

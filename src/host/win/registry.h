@@ -32,8 +32,9 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
 // The Win32 calls answer ERROR_SUCCESS or an error code (ERROR_FILE_NOT_FOUND for a missing key or
 // value, ERROR_ACCESS_DENIED for a key marked not deletable, ERROR_BADDB for a damaged file,
-// ERROR_KEY_DELETED for a handle whose key was deleted, ERROR_INVALID_PARAMETER for a key name the
-// registry cannot hold: a line break, more than 255 bytes, or more than 512 levels below a root).
+// ERROR_KEY_DELETED for a handle whose key was deleted, ERROR_INVALID_PARAMETER for a key or value
+// name the registry cannot hold: a line break, more than 255 bytes, a character outside
+// Windows-1252, or more than 512 levels below a root).
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, DWORD access, HKEY* result);
 LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, char* className, DWORD options, DWORD access,
                      void* security, HKEY* result, DWORD* disposition);
@@ -41,8 +42,9 @@ LONG RegCloseKey(HKEY key);
 LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LONG RegDeleteValueA(HKEY key, const char* valueName);
-// Deletes the named subkey with all its subkeys, depth first (Windows 95 semantics). Without a
-// subkey name it answers ERROR_INVALID_PARAMETER and deletes nothing.
+// Deletes the named subkey with all its subkeys, depth first (Windows 95 semantics); an empty name
+// deletes the key the handle names. A null name answers ERROR_INVALID_PARAMETER, a root
+// ERROR_ACCESS_DENIED; both delete nothing.
 LONG RegDeleteKeyA(HKEY key, const char* subKey);
 LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, char* className,
                    DWORD* classSize, void* lastWrite);

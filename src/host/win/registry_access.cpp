@@ -2,6 +2,7 @@
 // changes (held from load to save, so concurrent writers in other processes never lose each
 // other's change), and a parsed copy kept while the file's stamp stays the same.
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -45,7 +46,10 @@ bool Load() {
   std::string fault;
   int line = 0;
   Tree tree;
+  struct stat entry;
   if (!stamp.exists) {
+    // A link that leads nowhere is no empty registry: the next write would replace the link.
+    if (::lstat(file.c_str(), &entry) == 0) fault = "a link to a file that does not exist";
   } else if (!host::detail::ReadWholeFile(file.c_str(), bytes)) {
     fault = std::strerror(errno);
   } else if (!Parse(host::Cp1252ToUtf8(bytes), tree, line, fault)) {

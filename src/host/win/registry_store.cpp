@@ -244,6 +244,16 @@ bool ValidKeyName(std::string_view name) {
   return name.size() <= kMaxKeyNameBytes || host::Utf8ToCp1252(name).size() <= kMaxKeyNameBytes;
 }
 
+namespace {
+
+bool InCodePage(std::string_view name) { return host::Cp1252ToUtf8(host::Utf8ToCp1252(name)) == name; }
+
+}  // namespace
+
+bool ValidNewKeyName(std::string_view name) { return ValidKeyName(name) && InCodePage(name); }
+
+bool ValidValueName(std::string_view name) { return name.empty() || ValidNewKeyName(name); }
+
 std::uint64_t NewKeyIdentity() {
   static std::atomic<std::uint64_t> last{0};
   return ++last;

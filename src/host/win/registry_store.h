@@ -24,6 +24,12 @@ struct Value {
 constexpr std::size_t kMaxKeyNameBytes = 255;
 constexpr std::size_t kMaxKeyDepth = 512;
 bool ValidKeyName(std::string_view name);
+// What a caller may name a key or a value: what the file can hold (a value name may be empty, the
+// key's default value, and holds at most 255 bytes too) and nothing the file's code page cannot
+// keep: a character outside Windows-1252 would be written as '?' and meet another name on the
+// next reload.
+bool ValidNewKeyName(std::string_view name);
+bool ValidValueName(std::string_view name);
 
 // Tells keys apart that had the same path at different times: an open key whose key was deleted
 // must not reach a key created later under the same name. Unique within the process.

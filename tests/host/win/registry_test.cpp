@@ -212,7 +212,7 @@ TEST_F(RegistryTest, DeleteRemovesTheWholeTreeDepthFirst) {
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   EXPECT_TRUE(reg.DeleteKey("Enum"));
   EXPECT_FALSE(reg.KeyExists("Enum\\PCI"));
-  EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, ""), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, ""), ERROR_ACCESS_DENIED);  // a root is never deleted
 }
 
 TEST_F(RegistryTest, KeyMarkedNotDeletableRefusesItsWholeTree) {
@@ -355,6 +355,10 @@ TEST_F(RegistryTest, KeyNamesTheFileCannotHoldAreRefused) {
            }(),
        ERROR_SUCCESS},
       {"Parent\\Ends]", ERROR_SUCCESS},
+      // Characters outside Windows-1252 would be written as '?' and meet another key's name.
+      {"Parent\\\u65e5\u672c", ERROR_INVALID_PARAMETER},
+      {"Parent\\\u03a9mega", ERROR_INVALID_PARAMETER},
+      {"Parent\\\u20acuro Gr\u00f6\u00dfe", ERROR_SUCCESS},
       {"Parent\\[Both]", ERROR_SUCCESS},
       {deepest, ERROR_SUCCESS},
   };
@@ -389,10 +393,12 @@ TEST_F(RegistryTest, HandlesDeleteOnlyNamedSubkeysAndNeverOutliveTheirKey) {
   Create(HKEY_LOCAL_MACHINE, "Parent\\Child");
   HKEY parent = 0;
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Parent", 0, KEY_READ, &parent), ERROR_SUCCESS);
-  // Without a subkey name nothing goes, neither the handle's key nor what lies below it.
+  // Without a subkey name nothing goes; an empty name names the handle's own key (below), but
+  // never a root.
   EXPECT_EQ(RegDeleteKeyA(parent, nullptr), ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(RegDeleteKeyA(parent, ""), ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(RegDeleteKeyA(parent, "\\"), ERROR_INVALID_PARAMETER);
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_CLASSES_ROOT}) {
+    EXPECT_EQ(RegDeleteKeyA(root, ""), ERROR_ACCESS_DENIED);
+  }
   EXPECT_TRUE(Exists(HKEY_LOCAL_MACHINE, "Parent\\Child"));
   // A key opened for reading can have subkeys created below it.
   HKEY made = 0;
@@ -431,7 +437,66 @@ TEST_F(RegistryTest, HandlesDeleteOnlyNamedSubkeysAndNeverOutliveTheirKey) {
   EXPECT_TRUE(reg.GetValueNames().empty());
   EXPECT_TRUE(reg.GetKeyNames().empty());
   RegCloseKey(child);
+
+  // An empty name deletes the key the handle names, with everything below it.
+  EXPECT_EQ(RegDeleteKeyA(parent, ""), ERROR_SUCCESS);
+  EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, "Parent"));
+  EXPECT_EQ(RegSetValueExA(parent, "After", 0, REG_SZ, one, 2), ERROR_KEY_DELETED);
   RegCloseKey(parent);
+}
+
+TEST_F(RegistryTest, ValueNamesTheFileCannotHoldAreRefused) {
+  Create(HKEY_LOCAL_MACHINE, "Values");
+  HKEY key = 0;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Values", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  const struct {
+    std::string name;
+    LONG result;
+  } cases[] = {
+      {"", ERROR_SUCCESS},  // the key's default value
+      {"Plain", ERROR_SUCCESS},
+      {"Gr\u00f6\u00dfe \u20ac", ERROR_SUCCESS},
+      {std::string(255, 'v'), ERROR_SUCCESS},
+      {std::string(256, 'w'), ERROR_INVALID_PARAMETER},
+      {"Line\nBreak", ERROR_INVALID_PARAMETER},
+      {"Carriage\rReturn", ERROR_INVALID_PARAMETER},
+      // Both would be written as "??" and come back as one value.
+      {"\u65e5\u672c", ERROR_INVALID_PARAMETER},
+      {"\u03a9\u03a9", ERROR_INVALID_PARAMETER},
+  };
+  const BYTE one[] = "1";
+  std::vector<std::string> accepted;
+  for (const auto& c : cases) {
+    EXPECT_EQ(RegSetValueExA(key, c.name.c_str(), 0, REG_SZ, one, 2), c.result) << c.name.substr(0, 40);
+    if (c.result == ERROR_SUCCESS) accepted.push_back(c.name);
+  }
+  RegCloseKey(key);
+  // Every accepted value comes back from the file under its own name, and nothing else does.
+  reg::Tree tree;
+  int line = 0;
+  std::string fault;
+  ASSERT_TRUE(reg::Parse(win::host::Cp1252ToUtf8(Contents()), tree, line, fault)) << line << ": " << fault;
+  const reg::Key* values = tree.Find(reg::Root::LocalMachine, {"Values"});
+  ASSERT_NE(values, nullptr);
+  std::vector<std::string> stored;
+  for (const reg::Value& value : values->values) stored.push_back(value.name);
+  EXPECT_EQ(stored, accepted);
+}
+
+// A registry file that is a link leading nowhere is unreadable, as a damaged one is: taken for an
+// empty registry, the next write would replace the link with a registry of one key.
+TEST_F(RegistryTest, ARegistryFileThatIsADanglingLinkIsRefused) {
+  const fs::path target = host.Root() / "elsewhere.reg";
+  fs::create_symlink(target, File());
+  HKEY key = 0;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Made", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            static_cast<LONG>(ERROR_BADDB));
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Made", 0, KEY_READ, &key), static_cast<LONG>(ERROR_BADDB));
+  TRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  EXPECT_THROW(reg.OpenKey("Made", true), ERegistryException);
+  EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_FALSE(fs::exists(target));
 }
 
 // A registry file that is a FIFO is unreadable, which every call reports at once: reading it
