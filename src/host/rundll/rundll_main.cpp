@@ -31,18 +31,22 @@ int ExitStatus(int status) { return status == 0 ? 0 : (status & 0xFF) != 0 ? sta
 
 // The entry exported by the module itself. dlsym on a module's handle also searches the libraries
 // it pulls in, so "Module,puts" would call the C library's puts with the runner's arguments: only
-// a symbol that lies in the named module counts.
+// a symbol that lies in the named module counts. And only a function: a data object's bytes would
+// be jumped into as code.
 void* EntryOf(void* module, const std::string& name) {
   void* symbol = dlsym(module, name.c_str());
   if (!symbol) return nullptr;
   link_map* own = nullptr;
   link_map* holder = nullptr;
+  const ElfW(Sym)* entry = nullptr;
   Dl_info info{};
   if (dlinfo(module, RTLD_DI_LINKMAP, &own) != 0 ||
-      dladdr1(symbol, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != own) {
+      dladdr1(symbol, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != own ||
+      dladdr1(symbol, &info, reinterpret_cast<void**>(&entry), RTLD_DL_SYMENT) == 0 || entry == nullptr) {
     return nullptr;
   }
-  return symbol;
+  const unsigned type = ELF64_ST_TYPE(entry->st_info);
+  return type == STT_FUNC || type == STT_GNU_IFUNC ? symbol : nullptr;
 }
 
 }  // namespace

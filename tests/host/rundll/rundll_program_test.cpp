@@ -100,6 +100,9 @@ TEST_F(RunDllProgramTest, RefusesWithAMessageAndANonZeroStatus) {
       // Entries of the libraries the module pulls in are not the module's.
       {{"Test.DLL,puts x"}, 5, "no entry puts"},
       {{"Test.DLL,abort x"}, 5, "no entry abort"},
+      // Data objects of the module are no entries.
+      {{"Test.DLL,Counter x"}, 5, "no entry Counter"},
+      {{"Test.DLL,Banner x"}, 5, "no entry Banner"},
   };
   for (Case& c : cases) {
     Outcome outcome = Run(c.args);

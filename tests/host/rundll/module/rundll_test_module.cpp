@@ -9,6 +9,11 @@
 
 extern "C" {
 
+// Data, not entries: the runner must not jump into them.
+__attribute__((visibility("default"))) int Counter = 7;
+__attribute__((visibility("default"))) extern const char Banner[];
+const char Banner[] = "\xC3\x90 not code";
+
 // Prints the rest of the command line between brackets, so that blanks at its ends show.
 __attribute__((visibility("default"))) int Echo(std::uintptr_t, std::uintptr_t, const char* line, int) {
   std::printf("[%s]\n", line);
