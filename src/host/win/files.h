@@ -95,7 +95,9 @@ class FileInUseLock {
 // temporary file that a killed writer left beside the target is removed. Fails (false,
 // errno-like Windows code in *error) without touching the old file when the target is read-only,
 // the folder is missing or not writable (its owner-write bit is off, checked here because root
-// may write anyway) or the disk is full.
+// may write anyway) or the disk is full. Once the new file is in place the write has succeeded:
+// a folder that cannot be synced afterwards is only noted on stderr (the replacement may not
+// survive a power cut), since every reader already gets the new file.
 bool WriteFileAtomically(const std::filesystem::path& hostPath, std::string_view bytes, DWORD* error = nullptr);
 
 // Windows-1252 <-> UTF-8. Characters with no Windows-1252 form become '?'.

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -112,9 +114,13 @@ bool WriteFileAtomically(const fs::path& hostPath, std::string_view bytes, DWORD
     err = errno;
   }
   if (written && ::rename(temporary.c_str(), hostPath.c_str()) == 0) {
-    // The new file is in place; should the folder not sync, it may not survive a power cut, and
-    // the caller hears so.
-    if (int err = SyncFolder(parent)) return Refuse(error, detail::ErrorFromErrno(err));
+    // The new file is in place and is what every reader gets from now on, so the write is done:
+    // reporting it failed would leave callers' cached copies disagreeing with the file. Only its
+    // durability is in doubt (the rename may not survive a power cut): that goes to the log.
+    if (int err = SyncFolder(parent)) {
+      std::fprintf(stderr, "zelto host: %s was written, but its folder could not be synced (%s); the change may not survive a power cut\n",
+                   hostPath.c_str(), std::strerror(err));
+    }
     if (error) *error = ERROR_SUCCESS;
     return true;
   }
