@@ -38,7 +38,7 @@ void* EntryOf(void* module, const std::string& name) {
   if (!symbol) return nullptr;
   link_map* own = nullptr;
   link_map* holder = nullptr;
-  const ElfW(Sym)* entry = nullptr;
+  ElfW(Sym)* entry = nullptr;
   Dl_info info{};
   if (dlinfo(module, RTLD_DI_LINKMAP, &own) != 0 ||
       dladdr1(symbol, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != own ||

@@ -84,6 +84,7 @@ void MakePrivateFolder(const fs::path& folder, bool linkAllowed) {
   if ((linkAllowed ? ::stat(folder.c_str(), &st) : ::lstat(folder.c_str(), &st)) != 0) {
     throw host::HostFolderRefused(folder.string() + ": cannot be made: " + std::strerror(made));
   }
+  if (S_ISLNK(st.st_mode)) throw host::HostFolderRefused(folder.string() + ": is a link, not a folder; refused");
   if (!S_ISDIR(st.st_mode)) throw host::HostFolderRefused(folder.string() + ": is not a folder");
   if (st.st_uid != ::geteuid()) {
     throw host::HostFolderRefused(folder.string() + ": belongs to another user (uid " + std::to_string(st.st_uid) +
@@ -110,9 +111,9 @@ fs::path HostRoot() {
   std::error_code ignored;
   fs::create_directories(root.parent_path(), ignored);
   MakePrivateFolder(root, true);
+  MakePrivateFolder(root / "run", false);
   fs::create_directories(root / "drive_c" / "WINDOWS" / "SYSTEM", ignored);
   fs::create_directories(root / "drive_c" / "WINDOWS" / "INF", ignored);
-  MakePrivateFolder(root / "run", false);
   return root;
 }
 

@@ -441,7 +441,7 @@ TEST_F(RegistryTest, HandlesDeleteOnlyNamedSubkeysAndNeverOutliveTheirKey) {
   // An empty name deletes the key the handle names, with everything below it.
   EXPECT_EQ(RegDeleteKeyA(parent, ""), ERROR_SUCCESS);
   EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, "Parent"));
-  EXPECT_EQ(RegSetValueExA(parent, "After", 0, REG_SZ, one, 2), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegQueryValueExA(parent, "After", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
   RegCloseKey(parent);
 }
 
