@@ -6,10 +6,11 @@
 #include "host/forms/describe.h"
 #include "host/forms/graphics.h"
 #include "host/forms/strings.h"
+#include "host/forms/whole_rect_click.h"
 
 namespace forms {
 
-TCustomCheckBox::TCustomCheckBox(TComponent* owner) : TWinControl(owner), box_(new QCheckBox) {
+TCustomCheckBox::TCustomCheckBox(TComponent* owner) : TWinControl(owner), box_(new host::WholeRectClick<QCheckBox>) {
   SetControlStyle(ControlStyle() & ~(csClickEvents | csDoubleClicks));
   box_->setTristate(true);  // the control decides the next state; the peer only shows it
   ReplacePeer(box_);

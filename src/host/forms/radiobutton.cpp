@@ -6,10 +6,11 @@
 #include "host/forms/describe.h"
 #include "host/forms/graphics.h"
 #include "host/forms/strings.h"
+#include "host/forms/whole_rect_click.h"
 
 namespace forms {
 
-TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner), radio_(new QRadioButton) {
+TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner), radio_(new host::WholeRectClick<QRadioButton>) {
   SetControlStyle(ControlStyle() & ~(csClickEvents | csDoubleClicks));
   // The control keeps its siblings exclusive itself, so that they run no OnClick.
   radio_->setAutoExclusive(false);

@@ -115,6 +115,45 @@ TEST_F(CheckBoxTest, CheckingARadioButtonUnchecksItsSiblingsWithoutTheirOnClick)
   EXPECT_FALSE(static_cast<QRadioButton*>(a->Peer())->isChecked());
 }
 
+// The whole rectangle takes the click, also the blank right of a short caption: a mouse click
+// there, and the automation channel's click at the control's centre.
+TEST_F(CheckBoxTest, AClickAnywhereInTheRectangleTogglesBoxAndRadioButton) {
+  form->SetClientWidth(400);
+  const struct {
+    const char* where;
+    int x, y;  // -1: the automation channel's click at the centre
+  } points[] = {{"on the box", 6, 8}, {"right of the caption", 300, 8}, {"last column", 369, 8},
+                {"bottom row", 300, 16}, {"centre, as the automation channel clicks", -1, -1}};
+  for (const auto& p : points) {
+    std::vector<std::string> log;
+    auto* box = Make<TCheckBox>(log, "chk");
+    auto* radio = Make<TRadioButton>(log, "btn");
+    for (TWinControl* control : std::initializer_list<TWinControl*>{box, radio}) {
+      control->SetBounds(8, control == box ? 8 : 40, 370, 17);
+      control->SetCaption(" DC Offset");
+      if (p.x < 0) {
+        forms::host::SimulateClick(control);
+      } else {
+        forms::host::SimulateMouse(control, forms::host::MouseAction::Press, mbLeft, p.x, p.y);
+        forms::host::SimulateMouse(control, forms::host::MouseAction::Release, mbLeft, p.x, p.y);
+      }
+    }
+    EXPECT_TRUE(box->Checked()) << p.where;
+    EXPECT_TRUE(radio->Checked()) << p.where;
+    EXPECT_EQ(log, (std::vector<std::string>{"chk", "btn"})) << p.where;
+    box->Free();
+    radio->Free();
+  }
+  // Outside the rectangle nothing happens.
+  std::vector<std::string> log;
+  auto* box = Make<TCheckBox>(log, "chk");
+  box->SetBounds(8, 8, 370, 17);
+  forms::host::SimulateMouse(box, forms::host::MouseAction::Press, mbLeft, 371, 8);
+  forms::host::SimulateMouse(box, forms::host::MouseAction::Release, mbLeft, 371, 8);
+  EXPECT_FALSE(box->Checked());
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(CheckBoxTest, BoxesOnAColouredPanelShowThePanelsColourBehindTheirText) {
   std::vector<std::string> log;
   form->SetClientWidth(200);
