@@ -11,6 +11,7 @@
 // window is up, with "modal":true; the modal window's nested loop keeps serving the channel, so
 // the next request can look at the window and answer it. Requests of one connection are handled
 // one after the other, in order.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,9 @@ class AutomationServer {
 
   bool Listening() const;
   const std::string& Error() const;
+  // Sends what answers still wait for their clients, within the bound; for the program's end, so
+  // that the answer to an action that ends the program is out before the program is.
+  void FlushAnswers(std::chrono::milliseconds bound);
 
  private:
   struct Impl;

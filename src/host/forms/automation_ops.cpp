@@ -21,6 +21,11 @@
 //   {"op":"activate","active":B[,"window":W]}         the program gains or loses the focus
 //   {"op":"screenshot","window":W,"path":P}           the form's client area as a PNG file
 //   {"op":"screenshot","screen":true,"path":P}        the whole display
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QImage>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QJsonDocument>
@@ -28,7 +33,12 @@
 #include <QToolTip>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
@@ -138,8 +148,12 @@ QJsonObject Drag(const QJsonObject& request) {
   TControl* control = FindControlOf(FindWindowOf(request), request);
   int x = IntOf(request, "x", control->ClientWidth() / 2);
   int y = IntOf(request, "y", control->ClientHeight() / 2);
-  int dx = IntOf(request, "dx", 0);
-  int dy = IntOf(request, "dy", 0);
+  // A distance beyond any screen is a drag to the end: clamped, so the steps cannot overflow.
+  constexpr int kFarBeyondAnyScreen = 1 << 20;
+  x = std::clamp(x, -kFarBeyondAnyScreen, kFarBeyondAnyScreen);
+  y = std::clamp(y, -kFarBeyondAnyScreen, kFarBeyondAnyScreen);
+  const int dx = std::clamp(IntOf(request, "dx", 0), -kFarBeyondAnyScreen, kFarBeyondAnyScreen);
+  const int dy = std::clamp(IntOf(request, "dy", 0), -kFarBeyondAnyScreen, kFarBeyondAnyScreen);
   RequireReachable(control);
   // A control that takes the mouse in a part beside it (a fader's knob) drags that part itself.
   bool taken = false;
@@ -329,6 +343,32 @@ QJsonObject Activate(const QJsonObject& request) {
   return Ok();
 }
 
+// The picture replaces only a regular file, and whole: it goes to a temporary file beside the path
+// and is renamed over it, so a link at the path is never followed (a typo cannot overwrite the
+// file a link points to), a FIFO is never opened (nothing blocks) and a reader never sees half a
+// picture.
+void SavePicture(const QImage& image, const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    throw RequestError(path + " exists and is not a regular file");
+  }
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) throw RequestError("cannot write " + path + ": " + std::strerror(errno));
+  bool saved = false;
+  {
+    QFile file;
+    saved = file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) && image.save(&file, "PNG") &&
+            file.flush();
+  }
+  saved = saved && ::fsync(fd) == 0;
+  saved = ::close(fd) == 0 && saved;
+  if (!saved || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    throw RequestError("cannot write " + path);
+  }
+}
+
 QJsonObject Screenshot(const QJsonObject& request) {
   // With "screen":true the whole display as the window system shows it (frames, notification
   // area); headless that is an empty picture.
@@ -339,9 +379,8 @@ QJsonObject Screenshot(const QJsonObject& request) {
   QScreen* display = QGuiApplication::primaryScreen();
   if (screen && display == nullptr) throw RequestError("there is no screen");
   QImage image = screen ? display->grabWindow(0).toImage() : RenderForm(form);
-  if (image.isNull() || !image.save(path.toString(), "PNG")) {
-    throw RequestError("cannot write " + path.toString().toStdString());
-  }
+  if (image.isNull()) throw RequestError("cannot write " + path.toString().toStdString());
+  SavePicture(image, path.toString().toStdString());
   return {{"ok", true}, {"path", path}, {"width", image.width()}, {"height", image.height()}};
 }
 

@@ -26,6 +26,12 @@ namespace {
 // A request line longer than this is refused and its connection closed: nothing a client needs
 // comes near it, and an endless line must not eat the program's memory.
 constexpr qsizetype kMaxLine = 1 << 20;
+// Nor may an endless stream of requests, or of answers that the client never reads: beyond these
+// the connection is closed.
+constexpr std::size_t kMaxWaitingLines = 1024;
+constexpr qint64 kMaxUnsentAnswers = 16 << 20;
+// How long the program's end waits for answers still on their way.
+constexpr auto kFlushAtExit = std::chrono::milliseconds(1000);
 
 struct Connection {
   QPointer<QLocalSocket> socket;
@@ -42,12 +48,17 @@ struct Running {
 
 QByteArray Line(const QJsonObject& answer) { return QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n'; }
 
+// The answer goes out as far as the socket takes it now; the rest waits in the socket's queue and
+// leaves from the message loop, so a client that does not read never holds up the user interface.
+// (The program's end sends what still waits: AutomationServer::FlushAnswers.)
 void Write(Connection& c, const QJsonObject& answer) {
   if (!c.socket || c.socket->state() != QLocalSocket::ConnectedState) return;
   c.socket->write(Line(answer));
   c.socket->flush();
-  // The answer must be out before an action that ends the program lets it exit.
-  if (c.socket->bytesToWrite() > 0) c.socket->waitForBytesWritten(1000);
+  if (c.socket->bytesToWrite() > kMaxUnsentAnswers) {
+    c.lines.clear();
+    c.socket->abort();
+  }
 }
 
 // Same user (or root) on the other end. The socket file is owner-only already; this also covers
@@ -147,10 +158,13 @@ void AutomationServer::Impl::Receive(const std::shared_ptr<Connection>& c) {
     if (line.endsWith('\r')) line.chop(1);
     if (!line.trimmed().isEmpty()) c->lines.push_back(line);
   }
-  if (c->buffer.size() > kMaxLine) {
-    Write(*c, QJsonObject{{"ok", false}, {"error", "request line too long"}});
+  const char* refusal = c->buffer.size() > kMaxLine           ? "request line too long"
+                        : c->lines.size() > kMaxWaitingLines ? "too many requests waiting"
+                                                             : nullptr;
+  if (refusal != nullptr) {
     c->lines.clear();
-    c->socket->disconnectFromServer();
+    Write(*c, QJsonObject{{"ok", false}, {"error", refusal}});
+    if (c->socket) c->socket->disconnectFromServer();
     return;
   }
   Schedule(c);
@@ -207,6 +221,18 @@ AutomationServer::~AutomationServer() {
 
 bool AutomationServer::Listening() const { return impl_->server.isListening(); }
 
+void AutomationServer::FlushAnswers(std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  // A copy: a connection that ends meanwhile leaves the list.
+  const std::vector<std::shared_ptr<Connection>> connections = impl_->connections;
+  for (const auto& c : connections) {
+    while (c->socket && c->socket->state() == QLocalSocket::ConnectedState && c->socket->bytesToWrite() > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !c->socket->waitForBytesWritten(static_cast<int>(left.count()))) break;
+    }
+  }
+}
+
 const std::string& AutomationServer::Error() const { return impl_->error; }
 
 bool StartAutomationFromEnvironment() {
@@ -221,8 +247,12 @@ bool StartAutomationFromEnvironment() {
     std::fprintf(stderr, "automation channel %s: %s\n", path, server->Error().c_str());
     return false;
   }
-  // The socket goes with the program, so that the next one finds no stale file.
-  std::atexit([] { unlink(socketPath->c_str()); });
+  // The answers still waiting leave before the program does; the socket goes with the program,
+  // so that the next one finds no stale file.
+  std::atexit([] {
+    server->FlushAnswers(kFlushAtExit);
+    unlink(socketPath->c_str());
+  });
   return true;
 }
 

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "automation_client.h"
@@ -377,6 +379,80 @@ TEST_F(AutomationTest, ScreenshotWritesTheClientAreaAsPng) {
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.size(), QSize(200, 120));
   EXPECT_EQ(answer.value("width").toInt(), 200);
+}
+
+// A picture replaces a regular file whole and nothing else: a link at the path is refused and
+// what it points to stays as it was; a FIFO is refused at once instead of blocking the program.
+TEST_F(AutomationTest, ScreenshotReplacesOnlyARegularFile) {
+  const std::filesystem::path precious = host.Root() / "registry.reg";
+  std::ofstream(precious) << "REGEDIT4\n";
+  const std::filesystem::path link = host.Root() / "link.png";
+  std::filesystem::create_symlink(precious, link);
+  const std::filesystem::path fifo = host.Root() / "fifo.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path regular = host.Root() / "old.png";
+  std::ofstream(regular) << "an older picture";
+  auto shoot = [&](const std::filesystem::path& png) {
+    return Ask({{"op", "screenshot"}, {"window", "frmTest"}, {"path", QString::fromStdString(png)}});
+  };
+  for (const auto& refused : {link, fifo}) {
+    QJsonObject answer = shoot(refused);
+    EXPECT_FALSE(answer.value("ok").toBool()) << refused;
+    EXPECT_EQ(answer.value("error").toString().toStdString(), refused.string() + " exists and is not a regular file");
+  }
+  std::ifstream in(precious);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "REGEDIT4\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  ASSERT_TRUE(shoot(regular).value("ok").toBool());
+  EXPECT_EQ(QImage(QString::fromStdString(regular)).size(), QSize(200, 120));
+  // No temporary file is left beside the pictures.
+  for (const auto& entry : std::filesystem::directory_iterator(host.Root())) {
+    EXPECT_EQ(entry.path().filename().string().find(".png."), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(AutomationTest, ADragBeyondAnyScreenIsClamped) {
+  EXPECT_TRUE(On("prbOne", {{"op", "drag"}, {"dx", 2147483647}, {"dy", -2147483647}}).value("ok").toBool());
+  ASSERT_FALSE(one->mouse.empty());
+  EXPECT_EQ(one->mouse.back(), "up " + std::to_string(20 + (1 << 20)) + " " + std::to_string(20 - (1 << 20)));
+}
+
+// Requests that pile up faster than they are handled end the connection, as an endless line does.
+TEST_F(AutomationTest, EndlessRequestsAreRefusedAndTheirConnectionClosed) {
+  std::string flood;
+  for (int i = 0; i < 5000; ++i) flood += R"({"op":"windows"})" "\n";
+  std::thread sender([&] {
+    try {
+      client.SendLine(flood);
+    } catch (...) {
+      // The server may close before all of it is sent.
+    }
+  });
+  int answers = 0;
+  bool refused = false;
+  while (auto line = client.ReadLine(std::chrono::seconds(10), Pump)) {
+    ++answers;
+    refused = refused || line->find("too many requests waiting") != std::string::npos;
+  }
+  sender.join();
+  EXPECT_TRUE(refused);
+  EXPECT_LT(answers, 5000);
+  EXPECT_TRUE(client.Closed());
+}
+
+// A client that sends requests and never reads their answers holds up nobody: another client is
+// answered as usual all the while.
+TEST_F(AutomationTest, AClientThatDoesNotReadHoldsUpNobody) {
+  AutomationClient silent;
+  ASSERT_TRUE(silent.Connect(path, std::chrono::seconds(10), Pump));
+  std::string requests;
+  for (int i = 0; i < 1000; ++i) requests += R"({"op":"controls","window":"frmTest"})" "\n";
+  silent.SendLine(requests);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(Ask({{"op", "windows"}}).value("ok").toBool()) << i;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "answer " << i << " came late";
+  }
 }
 
 TEST_F(AutomationTest, RequestsOfOneConnectionAreAnsweredInOrder) {
