@@ -213,7 +213,9 @@ AutomationServer::AutomationServer(const std::string& path) : impl_(std::make_un
 
 AutomationServer::~AutomationServer() {
   if (impl_->modalKey != 0) win::host::RemoveModalListener(impl_->modalKey);
-  for (auto& c : impl_->connections) {
+  // A copy: an aborted connection leaves the list through its disconnected handler.
+  const std::vector<std::shared_ptr<Connection>> connections = impl_->connections;
+  for (const auto& c : connections) {
     if (c->socket) c->socket->abort();
   }
   impl_->server.close();
