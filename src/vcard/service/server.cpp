@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -132,10 +133,21 @@ bool Server::DropLongestQuiet() {
   return true;
 }
 
+namespace {
+
+// Bytes still in the client's socket: a request on its way, which the service (stopped or slow
+// for a while) has not read yet, is no idleness.
+bool BytesWaiting(int fd) {
+  int waiting = 0;
+  return ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
+}  // namespace
+
 void Server::DropIdle() {
   const Clock::time_point now = Clock::now();
   std::erase_if(clients_, [&](const Client& client) {
-    if (!Quiet(client.in, client.out) || now - client.lastRequest < kIdleLimit) return false;
+    if (!Quiet(client.in, client.out) || now - client.lastRequest < kIdleLimit || BytesWaiting(client.fd)) return false;
     close(client.fd);
     return true;
   });
