@@ -159,10 +159,15 @@ void TRemovalProcedure::UpdateRegistry() {
   reg.SetRootKey(win::HKEY_LOCAL_MACHINE);
   DeleteKeyIfExists(reg, CardEnumKey());
   for (int revision = 1; revision <= 2; ++revision) DeleteKeyIfExists(reg, CardRevisionKey(revision));
-  if (reg.OpenKey(kRunKey, true)) {
-    for (const char* value : kRunValues) reg.DeleteValue(value);
-    reg.CloseKey();
+  // A missing run value is nothing to remove; a run key that cannot be opened, or a value that
+  // stays, would start the mixer manager at the next logon: a failure like any other step's.
+  if (!reg.OpenKey(kRunKey, true)) throw ERemoveError(kErrRegistry, kRunKey);
+  for (const char* value : kRunValues) {
+    if (reg.ValueExists(value) && !reg.DeleteValue(value)) {
+      throw ERemoveError(kErrRegistry, std::string(kRunKey) + "\\" + value);
+    }
   }
+  reg.CloseKey();
   DeleteKeyIfExists(reg, kAsioKey);
   reg.SetRootKey(win::HKEY_CLASSES_ROOT);
   DeleteKeyIfExists(reg, AsioClassKey());

@@ -162,6 +162,36 @@ TEST_F(RemovalTest, UndeletableRegistryKeyEndsWithItsName) {
   }
 }
 
+// The run values that stay would start the mixer manager again at the next logon: a run key
+// that cannot be opened, or a value that cannot be deleted, ends the procedure naming it.
+TEST_F(RemovalTest, RunValuesThatStayAreAFailure) {
+  const std::string runKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  const struct {
+    bool values;        // whether the run key holds the manager's values (else it is missing)
+    std::string named;  // what the error names
+  } cases[] = {{true, runKey + "\\ZeltoManager"}, {false, runKey}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    zelto::test::TempHost fresh;
+    view = RecordingView();
+    if (c.values) {
+      WriteKey(win::HKEY_LOCAL_MACHINE, runKey, "ZeltoManager", "C:\\WINDOWS\\ZELTO95.EXE");
+      WriteKey(win::HKEY_LOCAL_MACHINE, runKey, "RunZeltoManager", "C:\\WINDOWS\\ZELTO95.EXE");
+    } else {
+      WriteKey(win::HKEY_LOCAL_MACHINE, "Software\\Other");
+    }
+    // Nothing else of the card is there: the run values are the registry step's only change.
+    std::filesystem::permissions(win::host::RegistryFile(), std::filesystem::perms::owner_read);
+    Run();
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].text, "Error while removing Zelto components.\r\nCould not remove registry entry " + c.named + ".");
+    EXPECT_EQ(Count("progress 20"), 0);
+    EXPECT_FALSE(state.restart);
+    ExpectClosedOnce();
+    std::filesystem::permissions(win::host::RegistryFile(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+}
+
 TEST_F(RemovalTest, FilesThatCannotBeDeleted) {
   struct Case {
     const char* name;
