@@ -71,6 +71,7 @@ TdlgConfig::TdlgConfig(forms::TComponent* owner, int cardCount, int cardIndex, T
   CreateControls();
   ConnectHandlers();
   EndLoading();
+  NameForAssistiveTechnology();
   SetCaption("Zelto Einstellungen Karte #" + std::to_string(cardIndex_ + 1));
   ShowEntry();
 }

@@ -116,6 +116,9 @@ class TdlgConfig : public forms::TForm {
 
  private:
   void CreateControls();
+  // Names for assistive technology where a caption does not say what a control sets
+  // (dlg_config_accessible.cpp).
+  void NameForAssistiveTechnology();
   void ConnectHandlers();
   void ShowEntry();
   bool IsLastCard() const { return cardIndex_ + 1 >= cardCount_; }

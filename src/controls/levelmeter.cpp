@@ -1,5 +1,6 @@
 #include "controls/levelmeter.h"
 
+#include "controls/accessible_controls.h"
 #include "controls/meter_scale.h"
 #include "host/forms/describe.h"
 #include "host/forms/form.h"
@@ -20,6 +21,7 @@ TLevelMeter::TLevelMeter(TComponent* owner) : TBarGraph(owner) {
   ColourLamps();
   TBarGraph::SetLevelMax(meter::kBarScale);
   SetLevelMax(32767);
+  DescribeMeter(this);
 }
 
 TLevelMeter::~TLevelMeter() { SetTimerEnable(false); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/accessible_controls.h"
 #include "controls/rounding.h"
 #include "host/forms/controltypes.h"
 #include "host/forms/describe.h"
@@ -32,6 +33,7 @@ TSlider::TSlider(TComponent* owner) : TCustomPanel(owner) {
   knob_->SetCtl3D(false);
   knob_->SetColor(clSilver);
   knob_->SetBounds(0, 0, btnWidth_, btnHeight_);
+  forms::host::SetAccessibleHidden(knob_, true);  // a part of the fader, which is the one object
   knob_->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int y) { KnobPressed(y); };
   knob_->OnMouseMove = [this](TObject*, TShiftState, int, int y) { KnobMoved(y); };
   knob_->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { dragging_ = false; };
@@ -46,6 +48,7 @@ TSlider::TSlider(TComponent* owner) : TCustomPanel(owner) {
   SetBounds(Left(), Top(), 4, 149);
   ComputeTravel();
   offset_ = 0;
+  DescribeFader(this, nullptr);
 }
 
 void TSlider::SetPosition(int value) {

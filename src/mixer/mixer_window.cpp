@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/win/mmresult.h"
+#include "mixer/accessible_names.h"
 #include "mixer/program_links.h"
 #include "settings/form_state.h"
 
@@ -33,6 +34,7 @@ void TMixerWindow::CreateMixerWindow() {
   if (FaderMessages() != nullptr) volumeBlock_.Allocate(4);
   if (MeterMessages() != nullptr) peakBlock_.Allocate(8);
   AllocateBlocks();
+  NameForAssistiveTechnology(this);
   readyFlag_ = -1;
   updateGuard_ = true;
 }

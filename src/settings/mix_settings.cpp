@@ -1,5 +1,6 @@
 #include "settings/mix_settings.h"
 
+#include "host/forms/accessibility.h"
 #include "host/forms/make_control.h"
 #include "host/win/gui/messagebox.h"
 
@@ -87,6 +88,9 @@ TfrmMixSettings::TfrmMixSettings(forms::TComponent* owner) : forms::TForm(owner)
   lstNames->OnKeyUp = [this](forms::TObject* sender, forms::WORD& key, forms::TShiftState shift) {
     lstNamesKeyUp(sender, key, shift);
   };
+  // No label names the two for assistive technology; the description above them says what they hold.
+  forms::host::SetAccessibleName(edName, "Name der Einstellung");
+  forms::host::SetAccessibleName(lstNames, "Gespeicherte Einstellungen");
 
   btnErase = MakeButton(this, "btnErase", 220, "&Löschen", "&Remove", 2);
   btnErase->OnClick = [this](forms::TObject* sender) { btnEraseClick(sender); };

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "host/forms/accessible_peer.h"
 #include "host/forms/application.h"
 #include "host/forms/flag_scope.h"
 #include "host/forms/peer.h"
@@ -60,8 +61,10 @@ TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {
   win::host::EnsureUiThread();
+  host::InstallAccessibility();
   peer_ = new host::Peer(this);
   peer_->hide();
+  host::MarkPeer(peer_, this);
   filter_ = new host::PeerFilter(this);
   peer_->installEventFilter(filter_);
   font_.OnChange = [this](TObject*) {
@@ -76,6 +79,8 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 TControl::~TControl() {
   SetParent(nullptr);
   filter_->Detach();
+  host::MarkPeer(peer_, nullptr);
+  host::ForgetAccessible(this);
   host::DisposePeer(peer_);
   peer_ = nullptr;
   delete filter_;
@@ -328,6 +333,9 @@ void TControl::ReplacePeer(QWidget* peer) {
   peer_ = peer;
   peer_->setParent(old->parentWidget());
   peer_->installEventFilter(filter_);
+  host::MarkPeer(peer_, this);
+  peer_->setAccessibleName(old->accessibleName());
+  host::MarkPeer(old, nullptr);
   host::DisposePeer(old);
   SyncPeerGeometry();
   UpdatePeerLook();

@@ -1,0 +1,19 @@
+#pragma once
+// Host-internal: which control a Qt widget stands for, so that the accessibility factory and the
+// descriptions can go from Qt's widgets to the library's controls.
+#include "host/forms/accessibility.h"
+
+class QWidget;
+
+namespace forms {
+class TControl;
+}
+
+namespace forms::host {
+
+// Records (or, with null, forgets) the control that a peer widget stands for.
+void MarkPeer(QWidget* peer, TControl* control);
+// The control whose peer the widget is, or null.
+TControl* ControlOfPeer(const QWidget* widget);
+
+}  // namespace forms::host

@@ -1,0 +1,15 @@
+#pragma once
+// The names assistive technology gives a mixer window's controls that show no caption of their own
+// (faders, meters, link boxes, pair columns) or one that means nothing alone ("M", "Line", "On"):
+// the channel or pair as the window numbers it under its faders, and the function, in the words
+// the window shows (English: "Analog Outputs", "Peak Meter", "Mute Play"). Faders get their
+// window's scale. docs/accessibility.md lists the names.
+namespace mixer {
+
+class TMixerWindow;
+
+// Names every control of the window, the clones for further cards included; creation calls it
+// once the clones are made.
+void NameForAssistiveTechnology(TMixerWindow* window);
+
+}  // namespace mixer
