@@ -4,6 +4,7 @@
 // as alerts whose description is their text.
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -279,7 +280,7 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 QTimer* AnnounceTimer() {
   static QPointer<QTimer> timer;
   if (timer.isNull()) {
-    timer = new QTimer;
+    timer = new QTimer(QCoreApplication::instance());  // goes with the application
     timer->setInterval(250);
     QObject::connect(timer, &QTimer::timeout, [] { AnnounceAccessibleChanges(); });
   }
@@ -363,8 +364,8 @@ void InstallAccessibility() {
   if (installed) return;
   installed = true;
   QAccessible::installFactory(&Factory);
-  static ActivationWatch watch;
-  QAccessible::installActivationObserver(&watch);
+  // Left for the life of the process: Qt may tell it of the bridge's end at exit.
+  QAccessible::installActivationObserver(new ActivationWatch);
 }
 
 void AnnounceAccessibleChanges() {
