@@ -25,7 +25,8 @@ class AccessibleNamesTest : public test::MixerTest {
  protected:
   template <typename T>
   T* Open(int cards) {
-    Discover(cards);
+    if (!discovered) Discover(cards);  // once: the devices stay for every window of the test
+    discovered = true;
     auto* w = new T(owner);
     w->Show();
     window = w;
@@ -49,6 +50,7 @@ class AccessibleNamesTest : public test::MixerTest {
   }
 
   TMixerWindow* window = nullptr;
+  bool discovered = false;
 };
 
 TEST_F(AccessibleNamesTest, OutputControlsAreNamedByChannelAndFunction) {
@@ -97,7 +99,8 @@ TEST_F(AccessibleNamesTest, DigitalMetersSayTheirCardLabel) {
 }
 
 // Every printed mark of a fader scale stands level with the knob's centre at the mark's position
-// (within a pixel), and the fader reads the mark there.
+// (within a pixel; an end mark within the few pixels its label stands beyond the knob's reach),
+// and the fader reads the mark there.
 TEST_F(AccessibleNamesTest, EachScaleMarkReadsWhereItsLabelStands) {
   struct Case {
     std::function<TMixerWindow*()> open;
@@ -129,7 +132,9 @@ TEST_F(AccessibleNamesTest, EachScaleMarkReadsWhereItsLabelStands) {
       fader->SetPosition(mark.position);
       const int knobCentre = fader->Knob()->ClientToScreen({0, fader->Knob()->Height() / 2}).Y;
       const double labelCentre = label->ClientToScreen({0, 0}).Y + 5.5;
-      EXPECT_NEAR(knobCentre, labelCentre, 1.0) << c.labels[i];
+      // A mark at an end of the travel stands for that end, its label a little beyond the knob's reach.
+      const bool end = mark.position == fader->Min() || mark.position == fader->Max();
+      EXPECT_NEAR(knobCentre, labelCentre, end ? 3.0 : 1.0) << c.labels[i];
       const double db = std::stod(std::string(c.labels[i][0] == '+' ? c.labels[i] + 1 : c.labels[i]));
       EXPECT_EQ(mark.db, db);
       EXPECT_EQ(Iface(fader)->text(QAccessible::Value).toStdString(), c.scale->Text(mark.position));

@@ -287,8 +287,17 @@ QTimer* AnnounceTimer() {
   return timer;
 }
 
+// Someone listens: the platform's bridge to assistive technology is on, or an in-process
+// listener (an inspector, a test) took Qt's accessibility updates.
+bool Listening() {
+  if (QAccessible::isActive()) return true;
+  const QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
+  QAccessible::installUpdateHandler(handler);
+  return handler != nullptr;
+}
+
 void StartAnnouncing() {
-  if (QAccessible::isActive() && !Watched().empty() && !AnnounceTimer()->isActive()) AnnounceTimer()->start();
+  if (Listening() && !Watched().empty() && !AnnounceTimer()->isActive()) AnnounceTimer()->start();
 }
 
 // Assistive technology came (or went): announcing follows.
@@ -369,7 +378,7 @@ void InstallAccessibility() {
 }
 
 void AnnounceAccessibleChanges() {
-  if (!QAccessible::isActive()) {
+  if (!Listening()) {
     AnnounceTimer()->stop();
     return;
   }
