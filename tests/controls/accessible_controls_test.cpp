@@ -60,7 +60,7 @@ TEST(LampDb, FollowsTheMetersLogarithmicLaw) {
 class AccessibleControlsTest : public zelto::test::ControlsTest {
  protected:
   void TearDown() override {
-    QAccessible::installUpdateHandler(previousHandler);
+    if (listener != 0) forms::host::RemoveAccessibleListener(listener);
     ControlsTest::TearDown();
   }
   static QAccessibleInterface* Iface(TControl* control) { return QAccessible::queryAccessibleInterface(control->Peer()); }
@@ -89,11 +89,10 @@ class AccessibleControlsTest : public zelto::test::ControlsTest {
     form->Show();
     return meter;
   }
-  // Listens as an in-process inspector does, counting the value-change events.
+  // Listens as an inspector inside the program does, counting the value changes announced.
   void Listen() {
-    events = 0;
-    previousHandler = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-      if (event->type() == QAccessible::ValueChanged) ++events;
+    listener = forms::host::AddAccessibleListener([this](TControl* control, forms::host::TAccessibleChange change) {
+      if (control == meter && change == forms::host::TAccessibleChange::Value) ++events;
     });
   }
 
@@ -101,8 +100,8 @@ class AccessibleControlsTest : public zelto::test::ControlsTest {
   TSlider* fader = nullptr;
   TLevelMeter* meter = nullptr;
   std::vector<int> changes;
-  static inline int events = 0;
-  QAccessible::UpdateHandler previousHandler = nullptr;
+  int events = 0;
+  int listener = 0;
 };
 
 TEST_F(AccessibleControlsTest, AFaderIsASliderWithItsPositionAndRange) {

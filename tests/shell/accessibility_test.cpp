@@ -73,8 +73,11 @@ class AccessibilityTest : public test::ShellTest {
         problems.push_back(where + ": a component's name");
       }
     }
-    // The library's own objects are walked inside; Qt's native controls are leaves here.
-    if (iface->object() == nullptr || !iface->object()->property("zeltoControl").isValid()) return;
+    // The library's containers are walked inside; Qt's native controls (a combo box's drop-down
+    // list) are leaves here.
+    const bool container = role == QAccessible::Window || role == QAccessible::Dialog || role == QAccessible::Client ||
+                           role == QAccessible::Grouping;
+    if (!container || iface->object() == nullptr || !iface->object()->property("zeltoControl").isValid()) return;
     for (int i = 0; i < iface->childCount(); ++i) {
       QAccessibleInterface* child = iface->child(i);
       if (child == nullptr) {

@@ -86,7 +86,9 @@ class AtspiTest : public zelto::test::HostTest {
   // Runs the client with the arguments (bounded by `timeout`); its standard output, and whether
   // it succeeded.
   bool Client(const std::vector<std::string>& args, std::string* output = nullptr) {
-    const std::filesystem::path script = std::filesystem::path(__FILE__).parent_path() / "../support/atspi_client.py";
+    // This file's path is given relative to the build folder (the one above the programs) or whole.
+    const std::filesystem::path source = zelto::test::BinDir().parent_path() / __FILE__;
+    const std::filesystem::path script = source.parent_path() / "../support/atspi_client.py";
     std::string command = "DBUS_SESSION_BUS_ADDRESS=" + Quoted(bus->Address()) + " ATSPI_WAIT=20 timeout 60 " +
                           kPython + " " + Quoted(script.string());
     for (const std::string& a : args) command += " " + Quoted(a);
@@ -123,12 +125,15 @@ class AtspiTest : public zelto::test::HostTest {
   static bool Has(const QJsonObject& node, const char* state) {
     return node.value("states").toArray().contains(QString(state));
   }
-  // Every object but a plain container has a role and a name; none is a component's name.
+  // Every object but a plain container (and a scroll bar) has a role and a name; none is a
+  // component's name.
   static void ExpectReadable(const std::vector<QJsonObject>& nodes) {
     for (const QJsonObject& node : nodes) {
       const QString role = node.value("role").toString(), name = node.value("name").toString().trimmed();
       EXPECT_NE(role, "unknown") << name.toStdString();
-      if (role != "filler") EXPECT_FALSE(name.isEmpty()) << "a " << role.toStdString() << " without a name";
+      if (role != "filler" && role != "scroll bar") {  // a scroll bar is read by its orientation
+        EXPECT_FALSE(name.isEmpty()) << "a " << role.toStdString() << " without a name";
+      }
       EXPECT_FALSE(name.startsWith("chk") || name.startsWith("btn") || name.startsWith("Slider") ||
                    name.startsWith("scrOut") || name.startsWith("Mute0"))
           << name.toStdString();
@@ -184,8 +189,8 @@ TEST_F(AtspiTest, AnalogOutputsAreReadSetAndPressedThroughAtspi) {
   EXPECT_EQ(meter.value("role").toString(), "progress bar");
   EXPECT_TRUE(meter.value("children").toArray().isEmpty());  // its lamps are not objects
   const QJsonObject mute = Named(nodes, "Output 1 mute");
-  EXPECT_EQ(mute.value("role").toString(), "push button");
-  EXPECT_TRUE(Has(mute, "checkable"));
+  EXPECT_EQ(mute.value("role").toString(), "push button");  // Qt has no toggle-button role of its own
+  EXPECT_FALSE(Has(mute, "checked"));
   EXPECT_TRUE(mute.value("actions").toArray().contains(QString("Press")));
   EXPECT_EQ(Named(nodes, "Link outputs 1 and 2").value("role").toString(), "check box");
   EXPECT_TRUE(Has(Named(nodes, "Link outputs 1 and 2"), "checked"));
@@ -210,6 +215,19 @@ TEST_F(AtspiTest, AnalogOutputsAreReadSetAndPressedThroughAtspi) {
     const std::vector<int> mutes = CardList("outputMute");
     return mutes.size() >= 2 && mutes[0] == 0xFFFF && mutes[1] == 0;
   })) << "the card's output 1 was not muted";
+  std::vector<QJsonObject> pressed;
+  const QJsonObject last = Tree("Analog Outputs");
+  Flatten(last, pressed);
+  EXPECT_TRUE(Has(Named(pressed, "Output 1 mute"), "checked"));
+  EXPECT_TRUE(Has(Named(pressed, "Output 1 mute"), "pressed"));
+  // ZELTO_ATSPI_TREE names a file for the window's tree as the client saw it last (to read).
+  if (const char* file = std::getenv("ZELTO_ATSPI_TREE")) {
+    if (FILE* out = std::fopen(file, "w")) {
+      const QByteArray json = QJsonDocument(last).toJson();
+      std::fwrite(json.data(), 1, static_cast<size_t>(json.size()), out);
+      std::fclose(out);
+    }
+  }
 }
 
 }  // namespace

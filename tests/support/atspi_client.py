@@ -15,6 +15,7 @@ import json
 import os
 import sys
 import time
+import warnings
 
 import gi
 
@@ -22,6 +23,8 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 WAIT = float(os.environ.get("ATSPI_WAIT", "20"))
+# The interface getters used here are the ones every libatspi 2 has; newer ones call them deprecated.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 
 def fail(message):

@@ -83,10 +83,17 @@ std::vector<TControl*> AccessibleChildren(const TControl* control);
 void InstallAccessibility();
 // Compares the value and the pressed and checked states of every control that assistive
 // technology has looked at with what it was told last, and tells it of the changes: one event per
-// control and change. Runs four times a second while assistive technology listens (so a level
-// meter announces at most four levels a second, however often its lamps switch) and not at all
+// control and change, to Qt's accessibility (which passes it to the platform's bridge) and to the
+// listeners inside the program. Runs four times a second while someone listens (so a level meter
+// announces at most four levels a second, however often its lamps switch) and not at all
 // otherwise; tests call it directly.
 void AnnounceAccessibleChanges();
+// A listener inside the program (an inspector, a test): told of every announced change. While one
+// is added, changes are announced as while the platform's bridge is on.
+enum class TAccessibleChange { Value, State };
+using TAccessibleListener = std::function<void(TControl* control, TAccessibleChange change)>;
+int AddAccessibleListener(TAccessibleListener listener);
+void RemoveAccessibleListener(int id);
 
 }  // namespace host
 }  // namespace forms

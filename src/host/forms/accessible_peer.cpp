@@ -16,6 +16,8 @@
 #include "host/forms/accessibility.h"
 #include "host/forms/accessible_peer.h"
 #include "host/forms/bevel.h"
+#include "host/forms/button.h"
+#include "host/forms/checkbox.h"
 #include "host/forms/form.h"
 #include "host/forms/groupbox.h"
 #include "host/forms/host.h"
@@ -23,6 +25,7 @@
 #include "host/forms/pagecontrol.h"
 #include "host/forms/panel.h"
 #include "host/forms/peer.h"
+#include "host/forms/radiobutton.h"
 #include "host/forms/shape.h"
 #include "host/forms/speedbutton.h"
 #include "host/forms/wincontrol.h"
@@ -287,13 +290,19 @@ QTimer* AnnounceTimer() {
   return timer;
 }
 
-// Someone listens: the platform's bridge to assistive technology is on, or an in-process
-// listener (an inspector, a test) took Qt's accessibility updates.
-bool Listening() {
-  if (QAccessible::isActive()) return true;
-  const QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
-  QAccessible::installUpdateHandler(handler);
-  return handler != nullptr;
+std::map<int, TAccessibleListener>& Listeners() {
+  static std::map<int, TAccessibleListener> listeners;
+  return listeners;
+}
+
+// Someone listens: the platform's bridge to assistive technology is on, or a listener inside the
+// program was added.
+bool Listening() { return QAccessible::isActive() || !Listeners().empty(); }
+
+void Tell(TControl* control, TAccessibleChange change) {
+  std::vector<TAccessibleListener> listeners;  // a listener may add or remove listeners
+  for (auto& entry : Listeners()) listeners.push_back(entry.second);
+  for (auto& listener : listeners) listener(control, change);
 }
 
 void StartAnnouncing() {
@@ -328,6 +337,15 @@ void SetAccessibleName(TControl* control, const std::string& name) {
   GivenFor()[control].name = name;
   // Qt's own descriptions of the native controls take the name from their widget.
   control->Peer()->setAccessibleName(QString::fromStdString(name));
+  if (name.empty()) CaptionChanged(control);
+}
+
+void CaptionChanged(TControl* control) {
+  const bool captioned = dynamic_cast<TButton*>(control) != nullptr ||
+                         dynamic_cast<TCustomCheckBox*>(control) != nullptr ||
+                         dynamic_cast<TRadioButton*>(control) != nullptr;
+  if (!captioned || !AccessibleName(control).empty()) return;
+  control->Peer()->setAccessibleName(QString::fromStdString(ShownCaption(control, true)));
 }
 
 std::string AccessibleName(const TControl* control) {
@@ -377,6 +395,15 @@ void InstallAccessibility() {
   QAccessible::installActivationObserver(new ActivationWatch);
 }
 
+int AddAccessibleListener(TAccessibleListener listener) {
+  static int next = 0;
+  Listeners()[++next] = std::move(listener);
+  StartAnnouncing();
+  return next;
+}
+
+void RemoveAccessibleListener(int id) { Listeners().erase(id); }
+
 void AnnounceAccessibleChanges() {
   if (!Listening()) {
     AnnounceTimer()->stop();
@@ -397,6 +424,7 @@ void AnnounceAccessibleChanges() {
     if (info.value && now.valueText != before.valueText) {
       QAccessibleValueChangeEvent event(w, info.value->current);
       QAccessible::updateAccessibility(&event);
+      Tell(c, TAccessibleChange::Value);
     }
     if (now.checked != before.checked || now.pressed != before.pressed) {
       QAccessible::State changed;
@@ -404,6 +432,7 @@ void AnnounceAccessibleChanges() {
       changed.pressed = now.pressed != before.pressed;
       QAccessibleStateChangeEvent event(w, changed);
       QAccessible::updateAccessibility(&event);
+      Tell(c, TAccessibleChange::State);
     }
   }
 }

@@ -15,5 +15,8 @@ namespace forms::host {
 void MarkPeer(QWidget* peer, TControl* control);
 // The control whose peer the widget is, or null.
 TControl* ControlOfPeer(const QWidget* widget);
+// A caption changed: a native button, check box or radio button without a given name reads it as
+// shown (Qt's own description would keep the blanks around it).
+void CaptionChanged(TControl* control);
 
 }  // namespace forms::host

@@ -179,6 +179,7 @@ void TControl::SetEnabled(bool enabled) {
 void TControl::SetText(const std::string& text) {
   if (text == text_) return;
   text_ = text;
+  host::CaptionChanged(this);
   TextChanged();
 }
 
