@@ -333,19 +333,32 @@ TControl* ControlOfPeer(const QWidget* widget) {
   return reinterpret_cast<TControl*>(widget->property(kControlProperty).value<quintptr>());
 }
 
+namespace {
+// Qt's own descriptions of the native controls take the name from their widget; the library's
+// own peers are read from what was given here. Only a native widget is told, and only of a new
+// name: telling a widget makes Qt build its description at once, listener or not.
+void NameNativePeer(TControl* control, const std::string& name) {
+  QWidget* peer = control->Peer();
+  const QString text = QString::fromStdString(name);
+  if (dynamic_cast<Peer*>(peer) == nullptr && peer->accessibleName() != text) peer->setAccessibleName(text);
+}
+}  // namespace
+
 void SetAccessibleName(TControl* control, const std::string& name) {
   GivenFor()[control].name = name;
-  // Qt's own descriptions of the native controls take the name from their widget.
-  control->Peer()->setAccessibleName(QString::fromStdString(name));
-  if (name.empty()) CaptionChanged(control);
+  CaptionChanged(control);
 }
 
 void CaptionChanged(TControl* control) {
+  const Given* given = Find(control);
+  if (given != nullptr && !given->name.empty()) {
+    NameNativePeer(control, given->name);
+    return;
+  }
   const bool captioned = dynamic_cast<TButton*>(control) != nullptr ||
                          dynamic_cast<TCustomCheckBox*>(control) != nullptr ||
                          dynamic_cast<TRadioButton*>(control) != nullptr;
-  if (!captioned || !AccessibleName(control).empty()) return;
-  control->Peer()->setAccessibleName(QString::fromStdString(ShownCaption(control, true)));
+  if (captioned) NameNativePeer(control, ShownCaption(control, true));
 }
 
 std::string AccessibleName(const TControl* control) {

@@ -15,8 +15,9 @@ namespace forms::host {
 void MarkPeer(QWidget* peer, TControl* control);
 // The control whose peer the widget is, or null.
 TControl* ControlOfPeer(const QWidget* widget);
-// A caption changed: a native button, check box or radio button without a given name reads it as
-// shown (Qt's own description would keep the blanks around it).
+// A caption changed, or the control took a native peer: the native widget reads the given name,
+// or a native button, check box or radio button its caption as shown (Qt's own description would
+// keep the blanks around it).
 void CaptionChanged(TControl* control);
 
 }  // namespace forms::host

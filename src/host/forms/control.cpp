@@ -335,8 +335,8 @@ void TControl::ReplacePeer(QWidget* peer) {
   peer_->setParent(old->parentWidget());
   peer_->installEventFilter(filter_);
   host::MarkPeer(peer_, this);
-  peer_->setAccessibleName(old->accessibleName());
   host::MarkPeer(old, nullptr);
+  host::CaptionChanged(this);
   host::DisposePeer(old);
   SyncPeerGeometry();
   UpdatePeerLook();
