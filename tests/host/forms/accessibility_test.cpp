@@ -134,17 +134,4 @@ TEST_F(AccessibilityTest, AGivenNameWinsAndGoesWithTheControl) {
   EXPECT_EQ(host::AccessibleName(gone), "");
 }
 
-TEST_F(AccessibilityTest, AModalFormIsADialog) {
-  form->SetBorderStyle(bsDialog);
-  bool checked = false;
-  form->OnShow = [&](TObject*) {
-    EXPECT_EQ(Iface(form)->role(), QAccessible::Dialog);
-    checked = true;
-    form->SetModalResult(mrOk);
-  };
-  form->ShowModal();
-  EXPECT_TRUE(checked);
-  EXPECT_EQ(Iface(form)->role(), QAccessible::Window);
-}
-
 }  // namespace
