@@ -78,6 +78,19 @@ TEST_F(PipeWireSessionTest, ASinePlayedIntoANullSinkComesBackFromItsMonitor) {
   }
 }
 
+TEST_F(PipeWireSessionTest, EachMeasurementIsOfWhatPlaysAfterItsRequest) {
+  // The sink's monitor follows its volume: each change must show in the very next measurement.
+  ASSERT_TRUE(session->AddNullSink("zelto_test_volume", 2, true));
+  SoundProbe probe(ProbeArgs().Play("zelto_test_volume").Tone(0, 1000, -6).Record("zelto_test_volume").Monitor());
+  for (const double volume : {1.0, 0.5, 0.1, 1.0}) {
+    ASSERT_TRUE(session->SetVolume("zelto_test_volume", 2, volume));
+    const Measurement m = probe.Measure();
+    ASSERT_TRUE(m.ok) << m.error;
+    EXPECT_NEAR(m.Level("zelto_test_volume", 0).rmsDb, SineRmsDb(-6) + 20 * std::log10(volume), 0.1)
+        << "at volume " << volume;
+  }
+}
+
 TEST_F(PipeWireSessionTest, ManyChannelsKeepTheirPlacesEndToEnd) {
   ASSERT_TRUE(session->AddNullSink("zelto_test_jacks", 20));
   SoundProbe probe(ProbeArgs()

@@ -147,7 +147,7 @@ bool PipeWireSession::WaitForPorts(const std::string& node, bool inputs, int cou
   }, limit);
 }
 
-bool PipeWireSession::AddNullSink(const std::string& name, int channels) {
+bool PipeWireSession::AddNullSink(const std::string& name, int channels, bool monitorAfterVolume) {
   std::string positions;
   for (int c = 0; c < channels; ++c) {
     if (c) positions += " ";
@@ -155,9 +155,16 @@ bool PipeWireSession::AddNullSink(const std::string& name, int channels) {
   }
   const std::string properties = "{ factory.name = support.null-audio-sink node.name = " + name +
                                  " media.class = Audio/Sink object.linger = true audio.channels = " +
-                                 std::to_string(channels) + " audio.position = [ " + positions + " ] }";
+                                 std::to_string(channels) + " audio.position = [ " + positions + " ]" +
+                                 (monitorAfterVolume ? " monitor.channel-volumes = true" : "") + " }";
   if (RunTool({"pw-cli", "create-node", "adapter", properties}) != 0) return false;
   return WaitForPorts(name, true, channels, kStartBound);
+}
+
+bool PipeWireSession::SetVolume(const std::string& node, int channels, double volume) const {
+  std::string volumes;
+  for (int c = 0; c < channels; ++c) volumes += (c ? ", " : "") + std::to_string(volume);
+  return RunTool({"pw-cli", "set-param", node, "Props", "{ channelVolumes = [ " + volumes + " ] }"}) == 0;
 }
 
 bool PipeWireSession::Link(const std::string& output, const std::string& input) const {

@@ -40,8 +40,11 @@ class PipeWireSession {
   std::vector<std::string> ClientEnvironment() const;
 
   // Adds a null sink (media.class Audio/Sink) with `channels` channels (FL FR for 2, AUX0... else)
-  // and waits until its ports are configured; false when they are not within the bound.
-  bool AddNullSink(const std::string& name, int channels = 2);
+  // and waits until its ports are configured; false when they are not within the bound. With
+  // `monitorAfterVolume` its monitor carries what its volume (SetVolume) leaves.
+  bool AddNullSink(const std::string& name, int channels = 2, bool monitorAfterVolume = false);
+  // Sets every channel's volume of a node (linear) through its Props.
+  bool SetVolume(const std::string& node, int channels, double volume) const;
   // Every port of the graph as "node:port" (pw-link -i and -o): inputs, or outputs.
   std::vector<std::string> Ports(bool inputs) const;
   // Waits until `node` has at least `count` ports of that direction.

@@ -200,8 +200,11 @@ struct Stream {
   bool toned[kMaxChannels] = {};
   std::atomic<std::uint64_t> framesPlayed{0};
   // Recorder: the main thread raises `requested`; the real-time thread starts a measurement when
-  // it sees a new request, and publishes kDone (release) once the stats are complete.
+  // it sees a new request, and publishes its number in `finished` (release) once the stats are
+  // complete. The main thread waits for its own request's number, never for a phase, so that a
+  // finished earlier measurement is never taken for the new one.
   std::atomic<int> requested{0};
+  std::atomic<int> finished{0};
   int started = 0;
   std::atomic<int> phase{kIdle};
   std::uint64_t skipLeft = 0;
@@ -303,7 +306,10 @@ void OnRecordProcess(void* data) {
         for (int c = 0; c < channels; ++c) s->stats[c].Add(*in++);
       }
       s->measureLeft -= take;
-      if (s->measureLeft == 0) s->phase.store(kDone, std::memory_order_release);
+      if (s->measureLeft == 0) {
+        s->phase.store(kDone, std::memory_order_relaxed);
+        s->finished.store(s->started, std::memory_order_release);
+      }
     }
   }
   pw_stream_queue_buffer(s->stream, b);
@@ -455,7 +461,7 @@ void OnTick(void* data, std::uint64_t) {
   if (!p->waiting) return;
   bool done = PlayersFlowing(*p);
   for (const auto& s : p->streams) {
-    if (!s->spec.play && s->phase.load(std::memory_order_acquire) != kDone) done = false;
+    if (!s->spec.play && s->finished.load(std::memory_order_acquire) != p->requestNumber) done = false;
   }
   if (done) {
     FinishMeasurement(*p, true);
