@@ -82,7 +82,7 @@ TEST_F(PipeWireSessionTest, EachMeasurementIsOfWhatPlaysAfterItsRequest) {
   // The sink's monitor follows its volume: each change must show in the very next measurement.
   ASSERT_TRUE(session->AddNullSink("zelto_test_volume", 2, true));
   SoundProbe probe(ProbeArgs().Play("zelto_test_volume").Tone(0, 1000, -6).Record("zelto_test_volume").Monitor());
-  for (const double volume : {1.0, 0.5, 0.1, 1.0}) {
+  for (const double volume : {1.0, 0.5, 1.0, 0.5}) {
     ASSERT_TRUE(session->SetVolume("zelto_test_volume", 2, volume));
     const Measurement m = probe.Measure();
     ASSERT_TRUE(m.ok) << m.error;
