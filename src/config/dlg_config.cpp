@@ -199,9 +199,10 @@ void TdlgConfig::ShowEntry() {
     btnAutoLatency->SetChecked(true);
   }
   lbMs->SetCaption(std::to_string(barLatency->Position()));
-  // A latency that the bar cannot show (outside 1 to 100) stays as the driver gave it until the
-  // user moves the bar or changes the mode.
-  edit_.SetValue(F::Latency, latency);
+  // The edit copy holds what the dialog shows: a latency outside the bar's 1 to 100 becomes the
+  // bar's end, as every change of the bar writes its position (its handler does not run when the
+  // bar stood there already).
+  edit_.SetValue(F::Latency, latency != 0 ? barLatency->Position() : 0);
 
   const std::int32_t rate = edit_.Value(F::RestrictedRate);
   const std::int32_t resolution = edit_.Value(F::RestrictedRes);

@@ -56,7 +56,6 @@ TEST_F(ConfigDialog, OpensWithNothingPendingAndKeepsEveryWordItDoesNotShow) {
   SetEntry(0, {{F::RemovalFlag, -1},
                {F::MsgRate, 5},
                {F::RemoveDc, 1},
-               {F::Latency, 250},
                {F::RestrictedRate, 96000},
                {F::RestrictedRes, 3},
                {F::RestrictedDevIndex, 9}});
@@ -66,8 +65,6 @@ TEST_F(ConfigDialog, OpensWithNothingPendingAndKeepsEveryWordItDoesNotShow) {
 
   EXPECT_TRUE(dialog->chkRemoveDc->Checked());
   EXPECT_FALSE(dialog->chkNoMsgRate->Checked());
-  EXPECT_TRUE(dialog->btnManLatency->Checked());
-  EXPECT_EQ(dialog->barLatency->Position(), 100);
   EXPECT_TRUE(dialog->chkRestricted->Checked());
   EXPECT_EQ(dialog->boxRestrictedRate->ItemIndex(), -1);
   EXPECT_EQ(dialog->boxRestrictedRes->ItemIndex(), -1);
@@ -224,6 +221,28 @@ TEST_F(ConfigDialog, AutomaticLatencyWritesZeroAndTheBarKeepsItsPlace) {
   }
   EXPECT_EQ(dialog->barLatency->Position(), 55);
   EXPECT_EQ(dialog->lbMs->Caption(), "55");
+}
+
+// A latency the bar cannot show stands at the bar's end, and that is what the next Apply sends.
+TEST_F(ConfigDialog, ALatencyOutsideTheBarTakesTheBarsPosition) {
+  const struct {
+    std::int32_t driver;
+    std::int32_t shown;
+  } cases[] = {{250, 100}, {101, 100}, {-5, 1}, {100, 100}, {1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    SetEntry(0, {{F::Latency, c.driver}});
+    TdlgConfig* dialog = Open(1, 0);
+    EXPECT_TRUE(dialog->btnManLatency->Checked());
+    EXPECT_EQ(dialog->barLatency->Position(), c.shown);
+    EXPECT_EQ(dialog->lbMs->Caption(), std::to_string(c.shown));
+    EXPECT_EQ(dialog->EditCopy().Value(F::Latency), c.shown);
+    EXPECT_FALSE(dialog->btnApply->Enabled());
+    UserSets(dialog->chkRemoveDc, "checked", dialog->chkRemoveDc->Checked() ? "false" : "true");
+    dialog->btnApply->Click();
+    EXPECT_EQ(DriverRecord().Entry(0).Value(F::Latency), c.shown);
+    dialog->Free();
+  }
 }
 
 TEST_F(ConfigDialog, ApplySendsTheWholeRecordWithTheOtherCardsAsTheyStand) {
