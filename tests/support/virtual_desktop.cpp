@@ -24,6 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kStartLimit = std::chrono::seconds(30);  // generous: a busy machine starts slowly
 constexpr auto kStopLimit = std::chrono::seconds(3);
+constexpr int kStartAttempts = 3;
 constexpr const char* kToolLimitSeconds = "10";
 // The desktop's programs end by themselves after this, should the test be killed before it stops them.
 constexpr const char* kDesktopLifetimeSeconds = "600";
@@ -109,11 +110,36 @@ VirtualDesktop::VirtualDesktop(const std::filesystem::path& folder, Tray tray) {
       return;
     }
   }
+  // A start can fail for reasons outside the test: a display that another X server on the machine
+  // takes at the same moment (the window manager then cannot open it and ends). Such a start is
+  // stopped and made again on a fresh display; a desktop that cannot start at all fails each time.
+  for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+    problem_.clear();
+    if (StartOnce(folder, tray)) return;
+    Stop();
+  }
+}
+
+VirtualDesktop::~VirtualDesktop() { Stop(); }
+
+void VirtualDesktop::Stop() {
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    kill(*it, SIGTERM);
+    if (!Reap(*it, kStopLimit)) {
+      kill(*it, SIGKILL);
+      waitpid(*it, nullptr, 0);
+    }
+  }
+  children_.clear();
+  display_.clear();
+}
+
+bool VirtualDesktop::StartOnce(const std::filesystem::path& folder, Tray tray) {
   // Xvfb chooses a free display itself and writes its number to the pipe.
   int fds[2];
   if (pipe(fds) != 0) {
     problem_ = "no pipe for the display number";
-    return;
+    return false;
   }
   const pid_t server = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
                               "tcp"});
@@ -121,7 +147,7 @@ VirtualDesktop::VirtualDesktop(const std::filesystem::path& folder, Tray tray) {
   if (server < 0) {
     close(fds[0]);
     problem_ = "Xvfb cannot be started (is it installed? scripts/deps installs it)";
-    return;
+    return false;
   }
   std::string number;
   pollfd wait{fds[0], POLLIN, 0};
@@ -136,39 +162,39 @@ VirtualDesktop::VirtualDesktop(const std::filesystem::path& folder, Tray tray) {
   close(fds[0]);
   if (number.find('\n') == std::string::npos) {
     problem_ = "Xvfb did not start a display";
-    return;
+    return false;
   }
   display_ = ":" + number.substr(0, number.find('\n'));
 
+  // The tray starts before the window manager. Openbox announces itself
+  // (_NET_SUPPORTING_WM_CHECK) before it handles its first events, and a window mapped in between
+  // is lost: its map request is never answered, so trayer's panel stayed unmapped for good, about
+  // once in ten starts on a busy machine (which made these tests skip under ctest -j4). A window
+  // already mapped when openbox starts is taken over by its start-up.
+  if (tray == Tray::Running &&
+      Start({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "24"}) < 0) {
+    problem_ = "trayer cannot be started (scripts/deps installs it)";
+    return false;
+  }
   const std::filesystem::path config = folder / "openbox-rc.xml";
   std::ofstream(config) << kOpenboxConfig;
   if (Start({"openbox", "--config-file", config.string()}) < 0) {
     problem_ = "openbox cannot be started (scripts/deps installs it)";
-    return;
+    return false;
   }
-  if (!WaitFor({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"})) {
+  // The client list is published once the start-up has taken over the windows already there,
+  // after which openbox handles every window the tests map.
+  if (!WaitFor({"xprop", "-root", "_NET_CLIENT_LIST"})) {
     problem_ = "the window manager openbox did not come up on " + display_;
-    return;
+    return false;
   }
-  if (tray == Tray::Absent) return;
+  if (tray == Tray::Absent) return true;
   // The tray takes the tray selection while it sets up, before its panel shows.
-  if (Start({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "24"}) < 0) {
-    problem_ = "trayer cannot be started (scripts/deps installs it)";
-    return;
-  }
   if (!WaitFor({"xdotool", "search", "--onlyvisible", "--class", "trayer"}) || !TrayPanel()) {
     problem_ = "the system tray trayer did not come up on " + display_;
+    return false;
   }
-}
-
-VirtualDesktop::~VirtualDesktop() {
-  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-    kill(*it, SIGTERM);
-    if (!Reap(*it, kStopLimit)) {
-      kill(*it, SIGKILL);
-      waitpid(*it, nullptr, 0);
-    }
-  }
+  return true;
 }
 
 pid_t VirtualDesktop::Start(const std::vector<std::string>& args) {
@@ -193,6 +219,13 @@ pid_t VirtualDesktop::Start(const std::vector<std::string>& args) {
 bool VirtualDesktop::WaitFor(const std::vector<std::string>& probe) {
   const auto deadline = Clock::now() + kStartLimit;
   while (Clock::now() < deadline) {
+    // A program of the desktop that ended (the display went away under it) never comes up.
+    for (const pid_t child : children_) {
+      if (waitpid(child, nullptr, WNOHANG) == child) {
+        std::erase(children_, child);
+        return false;
+      }
+    }
     std::optional<std::string> out = Tool(probe);
     if (out && !out->empty() && out->find("not found") == std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

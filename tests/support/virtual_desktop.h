@@ -37,7 +37,7 @@ class VirtualDesktop {
   enum class Tray { Running, Absent };
 
   // Starts the display, the window manager (configured in `folder`) and, unless absent, the
-  // tray, and waits, bounded, until each is up.
+  // tray, and waits, bounded, until each is up; a start that fails is made again, a few times.
   VirtualDesktop(const std::filesystem::path& folder, Tray tray);
   ~VirtualDesktop();
   VirtualDesktop(const VirtualDesktop&) = delete;
@@ -73,6 +73,8 @@ class VirtualDesktop {
   bool ReleaseKey(const std::string& key) const;
 
  private:
+  bool StartOnce(const std::filesystem::path& folder, Tray tray);
+  void Stop();
   pid_t Start(const std::vector<std::string>& args);
   bool WaitFor(const std::vector<std::string>& probe);
   std::optional<ScreenRect> GeometryOf(const std::vector<std::string>& xwininfo) const;
