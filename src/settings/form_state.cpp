@@ -1,5 +1,6 @@
 #include "settings/form_state.h"
 
+#include <optional>
 #include <string_view>
 
 #include "controls/bilingual.h"
@@ -14,6 +15,7 @@
 #include "host/win/exceptions.h"
 #include "host/win/files.h"
 #include "host/win/profile.h"
+#include "settings/settings_session.h"
 
 namespace settings {
 namespace {
@@ -110,7 +112,9 @@ void SaveComponent(TIniFile& file, const std::string& section, const TComponent*
 void LoadFormState(forms::TCustomForm* window, const std::string& fileName, const std::string& suffix,
                    std::int32_t tagMask, bool geometry) {
   const std::string section = SectionOf(window, fileName, suffix);
-  const TIniFile file(fileName);
+  std::optional<TIniFile> own;
+  TIniFile* running = TSettingsSession::Running(fileName);
+  const TIniFile& file = running != nullptr ? *running : own.emplace(fileName);
   // Handlers that run between components may add or destroy components: the count is taken anew.
   for (int i = 0; i < window->ComponentCount(); ++i) {
     TComponent* component = window->Components(i);
@@ -128,9 +132,12 @@ void LoadFormState(forms::TCustomForm* window, const std::string& fileName, cons
 void SaveFormState(forms::TCustomForm* window, const std::string& fileName, const std::string& suffix,
                    std::int32_t tagMask, bool geometry) {
   const std::string section = SectionOf(window, fileName, suffix);
-  // The keys gather in memory and go to disk in one replace at the end: a save that ends part
-  // way (the silent abort) or that the file system refuses leaves the file as it was.
-  TIniFile file(fileName);
+  // The keys gather in memory and go to disk in one replace at the end (of the save, or of the
+  // running session): a save that ends part way (the silent abort) or that the file system
+  // refuses leaves the file as it was.
+  std::optional<TIniFile> own;
+  TIniFile* running = TSettingsSession::Running(fileName);
+  TIniFile& file = running != nullptr ? *running : own.emplace(fileName);
   for (int i = 0; i < window->ComponentCount(); ++i) {
     const TComponent* component = window->Components(i);
     if (Selected(component, tagMask)) SaveComponent(file, section, component);
@@ -142,7 +149,7 @@ void SaveFormState(forms::TCustomForm* window, const std::string& fileName, cons
     file.WriteInteger(section, "Height", window->Height());
     file.WriteInteger(section, "Hints", window->ShowHint() ? 1 : 0);
   }
-  file.UpdateFile();
+  if (running == nullptr) file.UpdateFile();
 }
 
 }  // namespace settings

@@ -38,7 +38,7 @@ void LoadFormState(forms::TCustomForm* window, const std::string& fileName, cons
                    std::int32_t tagMask, bool geometry);
 
 // Writes the selected components and, with `geometry`, the geometry keys, all in one replace of
-// the file at the end. A refused write raises EIniFileException "nach <file> kann nicht
+// the file at the end (inside a TSettingsSession: at the session's Commit). A refused write raises EIniFileException "nach <file> kann nicht
 // geschrieben werden" and leaves the file as it was, none of the window's keys written. A page
 // control without an active page ends the save with the silent abort, nothing written.
 void SaveFormState(forms::TCustomForm* window, const std::string& fileName, const std::string& suffix,

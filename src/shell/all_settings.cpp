@@ -5,6 +5,10 @@
 // digital input, digital output. A window that is not open is made for the moment without being
 // shown; its show handler reads the card and its close handler keeps the loaded state as its
 // automatic section, so a named setting reaches the card also for a window that stays closed.
+//
+// The whole run is one session of the settings file: every section it writes (the named ones on
+// a save, the closing automatic ones on a load) reaches the disk in one replace at its end, or,
+// when anything fails, not at all.
 #include <exception>
 
 #include "card/card_tables.h"
@@ -15,6 +19,7 @@
 #include "mixer/named_settings_link.h"
 #include "mixer/window_helpers.h"
 #include "settings/form_state.h"
+#include "settings/settings_session.h"
 #include "shell/mix_control_wnd.h"
 
 namespace shell {
@@ -98,6 +103,7 @@ void TMixControlWnd::AllSettings(const std::string& name, bool load) {
   if (name.empty() || allSettingsRunning_) return;
   const mixer::TFlagScope running(allSettingsRunning_, true);
   const std::string suffix = " " + name;
+  settings::TSettingsSession session(settings::kSettingsFileName);
   if (load) {
     settings::LoadFormState(this, settings::kSettingsFileName, suffix, 0, false);
   } else {
@@ -115,6 +121,7 @@ void TMixControlWnd::AllSettings(const std::string& name, bool load) {
     throw;
   }
   MatchWindowsToBoxes();
+  session.Commit();
 }
 
 void TMixControlWnd::WindowNamedState(TWindowKind kind, const std::string& suffix, bool load) {

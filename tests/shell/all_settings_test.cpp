@@ -5,8 +5,13 @@
 // section of that name.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +24,7 @@
 #include "settings/mix_settings.h"
 #include "shell/mix_control_wnd.h"
 #include "shell_fixture.h"
+#include "support/file_replacements.h"
 #include "support/message_stepper.h"
 
 namespace shell {
@@ -124,6 +130,14 @@ class AllSettingsTest : public test::ShellTest {
   }
   static std::string Key(const std::string& section, const std::string& key) {
     return win::TIniFile(settings::kSettingsFileName).ReadString(section, key, "none");
+  }
+
+  std::filesystem::path SettingsFile() const { return host.WindowsDir() / settings::kSettingsFileName; }
+  std::string SettingsBytes() const {
+    std::ifstream in(SettingsFile(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
   }
 
   TStepper* stepper = nullptr;
@@ -267,6 +281,48 @@ TEST_F(AllSettingsTest, AnOpenWindowsCheckPanelAndHeightFollowTheSection) {
   EXPECT_FALSE(frmWaveLevel->CheckPanel()->Visible());
   EXPECT_EQ(frmWaveLevel->Height(), hiddenHeight);
   EXPECT_EQ(frmWaveLevel->HeightLimit(), hiddenHeight);
+}
+
+// Every window's section goes to the file in one replace: the control window's own, the open
+// window's and those of the windows made for the moment; on a load, the closing sections of the
+// windows made for the moment.
+TEST_F(AllSettingsTest, ARunReplacesTheFileOnce) {
+  OpenOutputsAt(100, 9);
+  zelto::test::FileReplacements replacements(SettingsFile());
+  SaveAll("Studio");
+  EXPECT_EQ(replacements.Take(), 1);
+  EXPECT_EQ(Key("Zelto Studio", "chkAnalogOutputs"), "1");
+  EXPECT_EQ(Key("Analog Outputs Studio", "scrOut2"), "100");
+  EXPECT_NE(Key("Digital Output Studio", "Height"), "none");
+  LoadAll("Studio");
+  EXPECT_EQ(replacements.Take(), 1);
+  EXPECT_TRUE(boxes.empty());
+}
+
+// The file turns read-only once the run has begun: nothing of the run reaches the file, and the
+// user learns it from one box naming the file.
+TEST_F(AllSettingsTest, AWriteRefusedHalfWayLeavesTheFileAsItWas) {
+  for (const bool load : {false, true}) {
+    OpenOutputsAt(100, 9);
+    SaveAll("Studio");
+    // Open now and closed by the load: its closing section is written before the outputs'.
+    MixControlWnd->chkDigitalOutputs->SetChecked(true);
+    const std::string before = SettingsBytes();
+    boxes.clear();
+    // Posted from inside the dialog, the step runs at the first pending messages of the run, after
+    // the control window's own section.
+    Command(load ? CMD_LOAD_SETTINGS : CMD_SAVE_SETTINGS,
+            [&](settings::TfrmMixSettings* d) {
+              d->edName->SetText(load ? "Studio" : "Live");
+              stepper->Post([&] { ::chmod(SettingsFile().c_str(), 0444); });
+            },
+            true);
+    EXPECT_EQ(SettingsBytes(), before) << (load ? "load" : "save");
+    ASSERT_EQ(boxes.size(), 1u) << (load ? "load" : "save");
+    EXPECT_EQ(boxes[0].text, "nach Zeltomix.ini kann nicht geschrieben werden");
+    ::chmod(SettingsFile().c_str(), 0644);
+    MixControlWnd->chkDigitalOutputs->SetChecked(false);
+  }
 }
 
 TEST_F(AllSettingsTest, ACancelledDialogLoadsAndSavesNothing) {
