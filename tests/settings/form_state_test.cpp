@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "controls/controls_fixture.h"
+#include "host/win/exceptions.h"
 #include "host/win/profile.h"
+#include "settings/settings_session.h"
 #include "state_form.h"
 #include "support/file_replacements.h"
 
@@ -310,6 +312,54 @@ TEST_F(FormStateTest, RefusedWriteNamesTheFileAndLeavesItIntact) {
     EXPECT_STREQ(error.what(), "nach Zeltomix.ini kann nicht geschrieben werden");
   }
   EXPECT_EQ(FileText(), before);
+}
+
+// Inside a session of the file the saves gather in one copy, which the loads of the session
+// read, and reach the disk in one replace at the session's Commit; a session begun inside a
+// running one joins it, and only the outer one writes. Afterwards saves write through again.
+TEST_F(FormStateTest, ASessionGathersItsSavesIntoOneReplaceAtCommit) {
+  std::filesystem::create_directories(host.WindowsDir());
+  zelto::test::FileReplacements replacements(FilePath());
+  {
+    settings::TSettingsSession session(kFile);
+    SaveFormState(form, kFile, " A", 0, true);
+    form->chkPeakMeter->SetChecked(false);
+    SaveFormState(form, kFile, " B", 0, false);
+    {
+      settings::TSettingsSession inner(kFile);
+      form->chkLink12->SetChecked(true);
+      SaveFormState(form, kFile, " C", 0, false);
+      inner.Commit();
+    }
+    EXPECT_EQ(replacements.Take(), 0);
+    EXPECT_FALSE(std::filesystem::exists(FilePath()));
+    LoadFormState(form, kFile, " A", 0, false);
+    EXPECT_TRUE(form->chkPeakMeter->Checked());
+    EXPECT_FALSE(form->chkLink12->Checked());
+    session.Commit();
+  }
+  EXPECT_EQ(replacements.Take(), 1);
+  win::TIniFile file(kFile);
+  EXPECT_EQ(file.ReadSections(), (std::vector<std::string>{"Analog Inputs A", "Analog Inputs B", "Analog Inputs C"}));
+  EXPECT_EQ(file.ReadString("Analog Inputs B", "chkPeakMeter", "none"), "0");
+  EXPECT_EQ(file.ReadString("Analog Inputs C", "chkLink12", "none"), "1");
+  SaveFormState(form, kFile, " D", 0, false);
+  EXPECT_EQ(replacements.Take(), 1);
+}
+
+// An error that ends the run unwinds the session: nothing the run wrote reaches the file.
+TEST_F(FormStateTest, ASessionThatAnErrorEndsLeavesTheFileAsItWas) {
+  WriteFile("[Analog Inputs]\r\nchkPeakMeter=0\r\n");
+  try {
+    settings::TSettingsSession session(kFile);
+    SaveFormState(form, kFile, " A", 0, true);
+    form->pgMain->SetActivePage(nullptr);
+    SaveFormState(form, kFile, " B", 0, true);
+    session.Commit();
+    FAIL() << "the save did not end";
+  } catch (const win::EAbort&) {
+  }
+  EXPECT_EQ(FileText(), "[Analog Inputs]\r\nchkPeakMeter=0\r\n");
 }
 
 TEST_F(FormStateTest, SettingNameGoesIntoTheSectionAsTyped) {

@@ -132,6 +132,15 @@ class AllSettingsTest : public test::ShellTest {
     return win::TIniFile(settings::kSettingsFileName).ReadString(section, key, "none");
   }
 
+  // Stores the opposite of the named section's peak meter state in the window's automatic
+  // section, so that a load of all settings changes what the window keeps as its own.
+  static void FlipAutomaticPeakMeter(const std::string& caption, const std::string& name) {
+    win::TIniFile file(settings::kSettingsFileName);
+    const bool named = file.ReadBool(caption + " " + name, "chkPeakMeter", false);
+    file.WriteBool(caption, "chkPeakMeter", !named);
+    file.UpdateFile();
+  }
+
   std::filesystem::path SettingsFile() const { return host.WindowsDir() / settings::kSettingsFileName; }
   std::string SettingsBytes() const {
     std::ifstream in(SettingsFile(), std::ios::binary);
@@ -285,7 +294,7 @@ TEST_F(AllSettingsTest, AnOpenWindowsCheckPanelAndHeightFollowTheSection) {
 
 // Every window's section goes to the file in one replace: the control window's own, the open
 // window's and those of the windows made for the moment; on a load, the closing sections of the
-// windows made for the moment.
+// windows made for the moment. A load that changes none of them leaves the file alone.
 TEST_F(AllSettingsTest, ARunReplacesTheFileOnce) {
   OpenOutputsAt(100, 9);
   zelto::test::FileReplacements replacements(SettingsFile());
@@ -294,8 +303,18 @@ TEST_F(AllSettingsTest, ARunReplacesTheFileOnce) {
   EXPECT_EQ(Key("Zelto Studio", "chkAnalogOutputs"), "1");
   EXPECT_EQ(Key("Analog Outputs Studio", "scrOut2"), "100");
   EXPECT_NE(Key("Digital Output Studio", "Height"), "none");
+  // Two windows made for the moment keep another state of their own now: the load changes both
+  // closing sections.
+  FlipAutomaticPeakMeter("Analog Inputs", "Studio");
+  FlipAutomaticPeakMeter("Digital Input", "Studio");
+  replacements.Take();
   LoadAll("Studio");
   EXPECT_EQ(replacements.Take(), 1);
+  for (const std::string caption : {"Analog Inputs", "Digital Input"}) {
+    EXPECT_EQ(Key(caption, "chkPeakMeter"), Key(caption + " Studio", "chkPeakMeter")) << caption;
+  }
+  LoadAll("Studio");
+  EXPECT_EQ(replacements.Take(), 0);
   EXPECT_TRUE(boxes.empty());
 }
 
@@ -307,6 +326,8 @@ TEST_F(AllSettingsTest, AWriteRefusedHalfWayLeavesTheFileAsItWas) {
     SaveAll("Studio");
     // Open now and closed by the load: its closing section is written before the outputs'.
     MixControlWnd->chkDigitalOutputs->SetChecked(true);
+    // Made for the moment after the outputs: the load changes its closing section.
+    FlipAutomaticPeakMeter("Digital Input", "Studio");
     const std::string before = SettingsBytes();
     boxes.clear();
     // Posted from inside the dialog, the step runs at the first pending messages of the run, after
@@ -317,10 +338,11 @@ TEST_F(AllSettingsTest, AWriteRefusedHalfWayLeavesTheFileAsItWas) {
               stepper->Post([&] { ::chmod(SettingsFile().c_str(), 0444); });
             },
             true);
-    EXPECT_EQ(SettingsBytes(), before) << (load ? "load" : "save");
+    const std::string after = SettingsBytes();
+    ::chmod(SettingsFile().c_str(), 0644);  // before any check, so that a failed one ends cleanly
+    EXPECT_EQ(after, before) << (load ? "load" : "save");
     ASSERT_EQ(boxes.size(), 1u) << (load ? "load" : "save");
     EXPECT_EQ(boxes[0].text, "nach Zeltomix.ini kann nicht geschrieben werden");
-    ::chmod(SettingsFile().c_str(), 0644);
     MixControlWnd->chkDigitalOutputs->SetChecked(false);
   }
 }
