@@ -65,8 +65,8 @@ std::string CardLabelCaption(const std::string& label, int count) {
   return label + " " + kRomanNumerals[static_cast<std::size_t>(entry)];
 }
 
-TDigitalMeterWindow::TDigitalMeterWindow(TComponent* owner, const TDigitalDesign& design)
-    : TMixerWindow(owner, design.family), design_(design) {}
+TDigitalMeterWindow::TDigitalMeterWindow(TComponent* owner, const TDigitalDesign& design, int& kindHeightLimit)
+    : TMixerWindow(owner, design.family, kindHeightLimit), design_(design) {}
 
 void TDigitalMeterWindow::BuildMeterDesign() {
   const TDigitalDesign& d = design_;
@@ -111,14 +111,13 @@ void TDigitalMeterWindow::BuildMeterDesign() {
   BuildDesign(this, rows);
 
   chkPeakMeter->OnClick = [this](TObject* sender) { chkPeakMeterClick(sender); };
-  OnCreate = [this](TObject* sender) { FormCreate(sender); };
 }
 
-void TDigitalMeterWindow::FormCreate(TObject*) {
+void TDigitalMeterWindow::FormCreate(TObject* sender) {
   // The width comes before the ready flag: from then on the size limits hold, and the creation
   // width of several cards lies beyond the full width the user may drag the window to.
   SetWidth(DigitalCreationWidth(card::CardCount, Width()));
-  CreateMixerWindow();
+  TMixerWindow::FormCreate(sender);
 }
 
 std::vector<TCardContainer> TDigitalMeterWindow::CardContainers() {

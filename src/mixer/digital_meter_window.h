@@ -33,7 +33,7 @@ struct TDigitalDesign {
   TMeterMessages meterMessages; // start, stop and peaks, of the handles' direction
 };
 
-// The design height of both windows and the start of their height limits.
+// The design height of both windows.
 inline constexpr int kDigitalDesignHeight = 295;
 // Creation widens a window of several cards to this many pixels per card.
 inline constexpr int kDigitalWidthPerCard = 152;
@@ -63,13 +63,13 @@ class TDigitalMeterWindow : public TMixerWindow {
 
   // Creation: handles on every card's S/PDIF device, the clones of further cards, the meter list,
   // the peak block, the ready flag; with several cards the window is 152 pixels wide per card.
-  void FormCreate(forms::TObject* sender);
+  void FormCreate(forms::TObject* sender) override;
   // Shows or hides the meters (pnGround); the window and its height limit follow by pnGround's
   // height, and metering starts or stops with them.
   void chkPeakMeterClick(forms::TObject* sender);
 
  protected:
-  TDigitalMeterWindow(forms::TComponent* owner, const TDigitalDesign& design);
+  TDigitalMeterWindow(forms::TComponent* owner, const TDigitalDesign& design, int& kindHeightLimit);
   // Builds the shared design onto the form; the window's constructor calls it between its
   // BeginLoading and EndLoading, after whatever it creates before.
   void BuildMeterDesign();

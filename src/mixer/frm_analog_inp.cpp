@@ -3,9 +3,7 @@
 #include <string>
 
 #include "card/driver_contract.h"
-#include "mixer/frm_mon.h"
 #include "mixer/input_scales.h"
-#include "mixer/input_windows.h"
 #include "mixer/window_helpers.h"
 
 namespace mixer {
@@ -21,24 +19,19 @@ constexpr int kDesignHeight = 512;
 
 }  // namespace
 
-TfrmAnalogInp::TfrmAnalogInp(forms::TComponent* owner) : TMixerWindow(owner, kAnalogInFamily) {
+TfrmAnalogInp::TfrmAnalogInp(forms::TComponent* owner, std::shared_ptr<TInputPairs> pairs)
+    : TMixerWindow(owner, kAnalogInFamily, kindHeightLimit_), pairs_(std::move(pairs)) {
   BeginLoading();
   SetName("frmAnalogInp");
   SetCaption("Analog Inputs");
   SetBounds(Left(), Top(), 330, kDesignHeight);
   BuildDesign();
-  OnCreate = [this](forms::TObject* sender) { FormCreate(sender); };
   EndLoading();
 }
 
-void TfrmAnalogInp::FormCreate(forms::TObject*) {
-  CreateMixerWindow();
+void TfrmAnalogInp::FormCreate(forms::TObject* sender) {
+  TMixerWindow::FormCreate(sender);
   routeTable_.Build(this, card::CardCount * kAnalogInFamily.channelsPerCard);
-}
-
-int& TfrmAnalogInp::KindHeightLimit() {
-  static int limit = kDesignHeight;
-  return limit;
 }
 
 std::vector<TCardContainer> TfrmAnalogInp::CardContainers() {
@@ -64,13 +57,6 @@ int TfrmAnalogInp::FullWidth() const { return 330 * card::CardCount - 16 * (card
 const TFaderMessages* TfrmAnalogInp::FaderMessages() const { return &kGainMessages; }
 const TMeterMessages* TfrmAnalogInp::MeterMessages() const { return &kInputMeterMessages; }
 
-void TfrmAnalogInp::AllocateBlocks() { pairStateBlock_.Allocate(kPairStateBlockSize); }
-
-void TfrmAnalogInp::DoDestroy() {
-  TMixerWindow::DoDestroy();
-  pairStateBlock_.Free();
-}
-
 void TfrmAnalogInp::FormShow(forms::TObject* sender) {
   SetLoadingFlag(false);
   TMixerWindow::FormShow(sender);
@@ -81,21 +67,11 @@ void TfrmAnalogInp::ReadFromCard() {
   ReadFaders();
 }
 
-TPairState TfrmAnalogInp::PairState(int pair) const {
-  return TPairState::FromValue(pairStateBlock_.DWord(4 * static_cast<std::size_t>(pair)));
-}
-
-void TfrmAnalogInp::StorePairState(int pair, const TPairState& record) {
-  const std::uint32_t value = record.Value();
-  pairStateBlock_.SetWord(4 * static_cast<std::size_t>(pair), static_cast<std::uint16_t>(value));
-  pairStateBlock_.SetWord(4 * static_cast<std::size_t>(pair) + 2, static_cast<std::uint16_t>(value >> 16));
-}
-
 void TfrmAnalogInp::ReadSources() {
   const int pairs = card::CardCount * kAnalogInFamily.channelsPerCard / 2;
   for (int p = 0; p < pairs; ++p) {
-    SendToChannel(2 * p, card::WIDM_GET_PAIR_STATE, pairStateBlock_.Address(4 * static_cast<win::DWORD>(p)));
-    ShowSources(p, PairState(p));
+    SendToChannel(2 * p, card::WIDM_GET_PAIR_STATE, pairs_->Address(p));
+    ShowSources(p, pairs_->Record(p));
   }
 }
 
@@ -126,7 +102,7 @@ void TfrmAnalogInp::RouteButtonClick(forms::TObject* sender) {
   const int channel = RouteChannel(button->Tag());
   const auto kind = static_cast<TSourceKind>(RouteKind(button->Tag()));
   const int pair = channel / 2;
-  const TSourceChoice choice = ChooseSource(PairState(pair), channel, kind);
+  const TSourceChoice choice = ChooseSource(pairs_->Record(pair), channel, kind);
   if (kind == skCD) {
     for (int c : {2 * pair, 2 * pair + 1}) {
       SetButton(c, skLine, false);
@@ -136,12 +112,9 @@ void TfrmAnalogInp::RouteButtonClick(forms::TObject* sender) {
     SetButton(2 * pair, kind, true);
     SetButton(2 * pair + 1, kind, true);
   }
-  StorePairState(pair, choice.record);
+  pairs_->Store(pair, choice.record);
   SendToChannel(channel, card::WIDM_SET_PAIR_STATE, choice.record.Value());
-  if (TfrmMon* monitor = ExistingMonitorWindow()) {
-    monitor->ReadFaders();
-    monitor->ReadButtons();
-  }
+  pairs_->Changed(pair, this);
   if (!LoadingFlag()) ReadFaders();
 }
 

@@ -1,20 +1,22 @@
 #pragma once
 // The analog input window "Analog Inputs": the source (Line, Mic, CD) and the input gain of every
 // analog input of every card, and its peak level. The card is the master of sources and gains: the
-// window reads them whenever it is shown and sends every change at once. Its pair-state block
-// holds the card's state record of every input pair, which the input monitor window keeps up to
-// date with what it writes.
+// window reads them whenever it is shown and sends every change at once. The pairs' state records
+// are the model it shares with the input monitor window (input_pairs.h), which it tells of every
+// source change.
+#include <memory>
+
 #include "controls/bilingual.h"
 #include "host/forms/scrollbox.h"
 #include "mixer/mixer_window.h"
-#include "mixer/pair_state.h"
+#include "mixer/input_pairs.h"
 #include "mixer/route_table.h"
 
 namespace mixer {
 
 class TfrmAnalogInp : public TMixerWindow {
  public:
-  explicit TfrmAnalogInp(forms::TComponent* owner);
+  TfrmAnalogInp(forms::TComponent* owner, std::shared_ptr<TInputPairs> pairs);
   const char* ClassName() const override { return "TfrmAnalogInp"; }
 
   // The design's components that code refers to; the full design is the table in the source.
@@ -32,7 +34,8 @@ class TfrmAnalogInp : public TMixerWindow {
   forms::TPanel* pnSlider12 = nullptr;
   forms::TPanel* pnNumbers = nullptr;
 
-  void FormCreate(forms::TObject* sender);
+  // Creation, then the route table of every card's source buttons.
+  void FormCreate(forms::TObject* sender) override;
   void FormShow(forms::TObject* sender) override;
   void chkSourceSelectClick(forms::TObject* sender);
   void chkPeakMeterClick(forms::TObject* sender);
@@ -42,15 +45,10 @@ class TfrmAnalogInp : public TMixerWindow {
   // Every source button.
   void RouteButtonClick(forms::TObject* sender);
 
-  // The pair-state block's record of pair p (0-based across cards); the input monitor window
-  // stores the records it wrote.
-  TPairState PairState(int pair) const;
-  void StorePairState(int pair, const TPairState& record);
   const TRouteTable& RouteTable() const { return routeTable_; }
-  const TSharedBlock& PairStateBlock() const { return pairStateBlock_; }
+  const TInputPairs& Pairs() const { return *pairs_; }
 
  protected:
-  int& KindHeightLimit() override;
   std::vector<TCardContainer> CardContainers() override;
   forms::TPanel* ChecksPanel() const override { return pnChecks; }
   forms::TWinControl* MainPanel() const override { return grpInput; }
@@ -58,10 +56,8 @@ class TfrmAnalogInp : public TMixerWindow {
   int FullWidth() const override;
   const TFaderMessages* FaderMessages() const override;
   const TMeterMessages* MeterMessages() const override;
-  void AllocateBlocks() override;
   void ReadFromCard() override;
   bool MeterSectionVisible() const override { return pnMeters->Visible(); }
-  void DoDestroy() override;
 
  private:
   void BuildDesign();
@@ -71,7 +67,8 @@ class TfrmAnalogInp : public TMixerWindow {
   void ShowSources(int pair, const TPairState& record);
   void SetButton(int channel, int kind, bool down) const;
 
-  TSharedBlock pairStateBlock_;
+  static inline int kindHeightLimit_ = 0;
+  std::shared_ptr<TInputPairs> pairs_;
   TRouteTable routeTable_;
 };
 

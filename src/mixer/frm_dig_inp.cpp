@@ -21,15 +21,10 @@ const TDigitalDesign kDesign{
 
 }  // namespace
 
-TfrmDigInp::TfrmDigInp(forms::TComponent* owner) : TDigitalMeterWindow(owner, kDesign) {
+TfrmDigInp::TfrmDigInp(forms::TComponent* owner) : TDigitalMeterWindow(owner, kDesign, kindHeightLimit_) {
   BeginLoading();
   BuildMeterDesign();
   EndLoading();
-}
-
-int& TfrmDigInp::KindHeightLimit() {
-  static int limit = kDigitalDesignHeight;
-  return limit;
 }
 
 }  // namespace mixer

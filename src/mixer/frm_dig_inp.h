@@ -10,8 +10,8 @@ class TfrmDigInp : public TDigitalMeterWindow {
   explicit TfrmDigInp(forms::TComponent* owner);
   const char* ClassName() const override { return "TfrmDigInp"; }
 
- protected:
-  int& KindHeightLimit() override;
+ private:
+  static inline int kindHeightLimit_ = 0;
 };
 
 }  // namespace mixer

@@ -24,7 +24,7 @@ const TDigitalDesign kDesign{
 
 }  // namespace
 
-TfrmDigOut::TfrmDigOut(TComponent* owner) : TDigitalMeterWindow(owner, kDesign) {
+TfrmDigOut::TfrmDigOut(TComponent* owner) : TDigitalMeterWindow(owner, kDesign, kindHeightLimit_) {
   BeginLoading();
   const TDesignRow playback[] = {
       //  member            name              parent    left top width height  tag  captions (German, English)
@@ -42,11 +42,6 @@ TfrmDigOut::TfrmDigOut(TComponent* owner) : TDigitalMeterWindow(owner, kDesign) 
   BuildDesign(this, playback);
   BuildMeterDesign();
   EndLoading();
-}
-
-int& TfrmDigOut::KindHeightLimit() {
-  static int limit = kDigitalDesignHeight;
-  return limit;
 }
 
 }  // namespace mixer

@@ -19,8 +19,8 @@ class TfrmDigOut : public TDigitalMeterWindow {
   controls::TExtRadioButton* chkOutWave;
   controls::TExtRadioButton* chkOutInput;
 
- protected:
-  int& KindHeightLimit() override;
+ private:
+  static inline int kindHeightLimit_ = 0;
 };
 
 }  // namespace mixer

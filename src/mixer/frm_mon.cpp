@@ -1,9 +1,7 @@
 #include "mixer/frm_mon.h"
 
 #include "card/driver_contract.h"
-#include "mixer/frm_analog_inp.h"
 #include "mixer/input_scales.h"
-#include "mixer/input_windows.h"
 
 namespace mixer {
 
@@ -17,21 +15,20 @@ constexpr int kPairsPerCard = 4;
 
 }  // namespace
 
-TfrmMon::TfrmMon(forms::TComponent* owner) : TMixerWindow(owner, kAnalogInFamily) {
+TfrmMon::TfrmMon(forms::TComponent* owner, std::shared_ptr<TInputPairs> pairs)
+    : TMixerWindow(owner, kAnalogInFamily, kindHeightLimit_),
+      pairs_(std::move(pairs)),
+      // A source change moves the card's monitor levels and modes of the pair.
+      sourceChanges_(*pairs_, this, [this](int) {
+        ReadFaders();
+        ReadButtons();
+      }) {
   BeginLoading();
   SetName("frmMon");
   SetCaption("Analog Input Monitors");
   SetBounds(Left(), Top(), 330, kDesignHeight);
   BuildDesign();
-  OnCreate = [this](forms::TObject* sender) { FormCreate(sender); };
   EndLoading();
-}
-
-void TfrmMon::FormCreate(forms::TObject*) { CreateMixerWindow(); }
-
-int& TfrmMon::KindHeightLimit() {
-  static int limit = kDesignHeight;
-  return limit;
 }
 
 std::vector<TCardContainer> TfrmMon::CardContainers() {
@@ -79,7 +76,8 @@ void TfrmMon::WritePairState(int pair, const TPairState& record) {
   recordBlock_.SetWord(0, static_cast<std::uint16_t>(value));
   recordBlock_.SetWord(2, static_cast<std::uint16_t>(value >> 16));
   SendToChannel(2 * pair, card::WIDM_SET_PAIR_STATE, value);
-  if (TfrmAnalogInp* inputs = ExistingAnalogInputWindow()) inputs->StorePairState(pair, record);
+  pairs_->Store(pair, record);
+  pairs_->Changed(pair, this);
 }
 
 void TfrmMon::WritePunchFlags(int pair, std::uint16_t flag) {

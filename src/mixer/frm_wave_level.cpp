@@ -37,7 +37,7 @@ int OutputLevelPosition(std::uint16_t level) {
   return controls::RoundHalfEven(std::pow(10.0, level / kLevelFactor)) - 1;
 }
 
-TfrmWaveLevel::TfrmWaveLevel(forms::TComponent* owner) : TMixerWindow(owner, kAnalogOutFamily) {
+TfrmWaveLevel::TfrmWaveLevel(forms::TComponent* owner) : TMixerWindow(owner, kAnalogOutFamily, kindHeightLimit_) {
   BeginLoading();
   SetName("frmWaveLevel");
   SetCaption("Analog Outputs");
@@ -55,16 +55,8 @@ TfrmWaveLevel::TfrmWaveLevel(forms::TComponent* owner) : TMixerWindow(owner, kAn
   }
   chkPeakMeter->OnClick = [this](forms::TObject* sender) { chkPeakMeterClick(sender); };
   chkFader->OnClick = [this](forms::TObject* sender) { chkFaderClick(sender); };
-  OnCreate = [this](forms::TObject* sender) { FormCreate(sender); };
   EndLoading();
 }
-
-int& TfrmWaveLevel::KindHeightLimit() {
-  static int limit = 0;
-  return limit;
-}
-
-void TfrmWaveLevel::FormCreate(forms::TObject*) { CreateMixerWindow(); }
 
 std::vector<TCardContainer> TfrmWaveLevel::CardContainers() {
   const TCloneCallback cardControl = [this](forms::TCustomForm*, forms::TControl*& clone) { CloneCardControl(clone); };

@@ -38,7 +38,6 @@ class TfrmWaveLevel : public TMixerWindow {
   forms::TPanel* Panel8;
   forms::TPanel* pnNumbers;
 
-  void FormCreate(forms::TObject* sender);
   void chkPeakMeterClick(forms::TObject* sender);
   void chkFaderClick(forms::TObject* sender);
   void btnMuteOut1Click(forms::TObject* sender);
@@ -46,7 +45,6 @@ class TfrmWaveLevel : public TMixerWindow {
   const TSharedBlock& MuteTable() const { return muteTable_; }
 
  protected:
-  int& KindHeightLimit() override;
   std::vector<TCardContainer> CardContainers() override;
   forms::TPanel* ChecksPanel() const override { return pnChecks; }
   forms::TWinControl* MainPanel() const override { return grpGround; }
@@ -66,6 +64,7 @@ class TfrmWaveLevel : public TMixerWindow {
   TSection MeterSection() const;
   TSection FaderSection() const;
 
+  static inline int kindHeightLimit_ = 0;
   TSharedBlock muteTable_;  // one 16-bit flag per channel index, 0xFFFF muted
 };
 

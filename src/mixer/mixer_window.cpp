@@ -16,18 +16,21 @@ constexpr const char* kAutomaticSection = "";
 constexpr std::int32_t kAutomaticMask = -1;
 }  // namespace
 
-TMixerWindow::TMixerWindow(forms::TComponent* owner, const TMixerFamily& family)
-    : forms::TForm(owner), family_(family) {
+TMixerWindow::TMixerWindow(forms::TComponent* owner, const TMixerFamily& family, int& kindHeightLimit)
+    : forms::TForm(owner), family_(family), kindHeightLimit_(kindHeightLimit) {
+  OnCreate = [this](forms::TObject* sender) { FormCreate(sender); };
   OnShow = [this](forms::TObject* sender) { FormShow(sender); };
   OnClose = [this](forms::TObject* sender, forms::TCloseAction& action) { FormClose(sender, action); };
 }
+
+void TMixerWindow::FormCreate(forms::TObject*) { CreateMixerWindow(); }
 
 void TMixerWindow::CreateMixerWindow() {
   if (MixerIcon != 0) SetIcon(MixerIcon);
   handleCount_ = card::CardCount * family_.channelsPerCard;
   card::OpenControlSet(Handle(), family_.kind, family_.direction, handles_, 0, card::CardCount - 1, 0,
                        family_.channelsPerCard - 1);
-  KindHeightLimit() = Height();
+  kindHeightLimit_ = Height();
   CloneCards();
   GiveFadersLinkBoxes();
   if (MeterMessages() != nullptr) BuildMeterList();
@@ -36,7 +39,7 @@ void TMixerWindow::CreateMixerWindow() {
   AllocateBlocks();
   NameForAssistiveTechnology(this);
   readyFlag_ = -1;
-  updateGuard_ = true;
+  sendsFaderChanges_ = true;
 }
 
 void TMixerWindow::CloneCards() {

@@ -7,21 +7,21 @@
 //
 // A window (one class per window, derived from TMixerWindow) supplies:
 //   - its family (TMixerFamily: handle kind and direction, channels per card, card step, minimum
-//     tracking width, named settings or not), given to the constructor;
+//     tracking width, named settings or not) and the height limit of its kind (a static member of
+//     the window's class, shared by all its windows), given to the constructor;
 //   - its design, built in its constructor between BeginLoading and EndLoading (BuildDesign of
 //     design_table.h), including every fader's OnChange (SliderChange) and every link box's
 //     OnClick (chkLinkClick), so that the clones carry them;
-//   - a FormCreate handler (its OnCreate) that calls CreateMixerWindow and then whatever is its
-//     own (a scale factor, ...);
-//   - the overrides under "What a window supplies" below: the height limit of its kind, its card
-//     containers with their clone callbacks, the check-box panel and the main panel, its full
-//     width, its fader and meter messages, its own blocks and how it reads the card when shown.
-// The base sets OnShow and OnClose to FormShow and FormClose; a window overrides those only to
-// add steps. Destroying the window (Free) kills its timers, closes its handles and frees its
+//   - the overrides under "What a window supplies" below: its card containers with their clone
+//     callbacks, the check-box panel and the main panel, its full width, its fader and meter
+//     messages, its own blocks and how it reads the card when shown.
+// The base sets OnCreate, OnShow and OnClose to FormCreate, FormShow and FormClose; a window
+// overrides those only to add steps. Destroying the window (Free) kills its timers, closes its handles and frees its
 // blocks after the window's own OnDestroy.
 //
-// Everything runs on the user-interface thread; the timer callbacks only post. The update guard
-// and the loading flag are re-entrancy flags on that thread, restored by scope objects.
+// Everything runs on the user-interface thread; the timer callbacks only post. Whether fader
+// changes are sent and the loading flag are re-entrancy flags on that thread, restored by scope
+// objects.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -34,6 +34,7 @@
 #include "host/forms/forms.h"
 #include "host/forms/label.h"
 #include "host/forms/panel.h"
+#include "host/win/scope.h"
 #include "mixer/form_utils.h"
 #include "mixer/mixer_messages.h"
 #include "mixer/shared_block.h"
@@ -89,7 +90,8 @@ inline constexpr int kMaxChannels = 32;
 
 class TMixerWindow : public forms::TForm {
  public:
-  TMixerWindow(forms::TComponent* owner, const TMixerFamily& family);
+  // kindHeightLimit: the height limit of the window's kind, which all its windows share.
+  TMixerWindow(forms::TComponent* owner, const TMixerFamily& family, int& kindHeightLimit);
   const char* ClassName() const override { return "TMixerWindow"; }
 
   // ---- What the control window uses ----
@@ -101,10 +103,14 @@ class TMixerWindow : public forms::TForm {
   // linked partner (and the window's own handlers that test it act accordingly).
   bool LoadingFlag() const { return loadingFlag_; }
   void SetLoadingFlag(bool loading) { loadingFlag_ = loading; }
+  // The loading flag set to `loading` until the scope object ends; then it has its value of before.
+  [[nodiscard]] win::host::FlagScope LoadingScope(bool loading = true) { return win::host::FlagScope(loadingFlag_, loading); }
   // The check-box panel (pnChecks) at the bottom of the window.
   forms::TPanel* CheckPanel() const { return ChecksPanel(); }
   // Hides a visible check-box panel (the window shrinks by its height) or shows a hidden one.
   void CheckPanelToggle();
+  // Creation steps (CreateMixerWindow); a window that overrides it calls this one.
+  virtual void FormCreate(forms::TObject* sender);
   // Show steps: the automatic section, the card's state, metering, the check-panel fix-up, the
   // system menu. Runs when the window is shown; the control window also calls it directly.
   virtual void FormShow(forms::TObject* sender);
@@ -115,7 +121,7 @@ class TMixerWindow : public forms::TForm {
   // ---- The fader pair and the meters, for the window's handlers ----
 
   // Every fader's OnChange: sends the pair value (left fader in the low word), moving a linked
-  // partner first unless the loading flag is set. Does nothing while the update guard is clear.
+  // partner first unless the loading flag is set. Does nothing while fader changes are not sent.
   void SliderChange(forms::TObject* sender);
   // Every link box's OnClick: when checked, the pair's faders take the first fader's position.
   void chkLinkClick(forms::TObject* sender);
@@ -133,8 +139,10 @@ class TMixerWindow : public forms::TForm {
   // ---- State, for the window's handlers and for tests ----
 
   const TMixerFamily& Family() const { return family_; }
-  bool UpdateGuard() const { return updateGuard_; }
-  int HeightLimit() { return KindHeightLimit(); }
+  // True once creation is through, except while a fader's change is sent (its partners move) and
+  // while the faders are read from the card: a fader's change then reaches the card.
+  bool SendsFaderChanges() const { return sendsFaderChanges_; }
+  int HeightLimit() const { return kindHeightLimit_; }
   card::TControlHandle ControlHandle(int channel) const;
   // Sends a driver message on the handle of a channel index and answers the driver's result;
   // nothing is sent for a channel out of range (MMSYSERR_INVALHANDLE).
@@ -152,8 +160,6 @@ class TMixerWindow : public forms::TForm {
  protected:
   // ---- What a window supplies ----
 
-  // The height limit of the window kind, shared by all its windows: { static int limit; return limit; }
-  virtual int& KindHeightLimit() = 0;
   // The card containers in the order in which they are cloned.
   virtual std::vector<TCardContainer> CardContainers() = 0;
   virtual forms::TPanel* ChecksPanel() const = 0;
@@ -178,7 +184,7 @@ class TMixerWindow : public forms::TForm {
 
   // Creation steps 1 to 7: icon and handles (a handle that cannot be opened raises the silent
   // abort and the ready flag stays 0), height limit, clones, link boxes, meter list, blocks,
-  // ready flag and update guard.
+  // ready flag, and from then on fader changes are sent.
   void CreateMixerWindow();
   // The renaming every analog clone callback shares, for b = the card being cloned: a fader's
   // Number += channelsPerCard * b and name "Slider<Number>"; a level meter's Tag +=
@@ -204,11 +210,12 @@ class TMixerWindow : public forms::TForm {
   void BuildMeterList();
 
   const TMixerFamily family_;
+  int& kindHeightLimit_;
   std::array<card::TControlHandle, kMaxChannels> handles_{};
   int handleCount_ = 0;
   std::int32_t readyFlag_ = 0;
   bool loadingFlag_ = false;
-  bool updateGuard_ = false;
+  bool sendsFaderChanges_ = false;
   int cardBeingCloned_ = 0;
   int linkBoxCount_ = 0;
   win::HMENU systemMenu_ = 0;

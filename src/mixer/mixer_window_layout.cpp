@@ -1,6 +1,7 @@
 // The layout of a mixer window: sections, the check-box panel, size limits and the system menu.
 #include <algorithm>
 
+#include "host/win/scope.h"
 #include "mixer/mixer_window.h"
 #include "mixer/program_links.h"
 #include "mixer/window_helpers.h"
@@ -9,7 +10,7 @@ namespace mixer {
 
 // The height limit first: the window's size is clamped to it.
 void TMixerWindow::GrowBy(int height) {
-  KindHeightLimit() += height;
+  kindHeightLimit_ += height;
   SetHeight(Height() + height);
 }
 
@@ -63,7 +64,7 @@ void TMixerWindow::WMGetMinMaxInfo(forms::TMessage& message) {
     return;
   }
   auto* info = reinterpret_cast<win::MINMAXINFO*>(message.LParam);
-  const int limit = KindHeightLimit();
+  const int limit = kindHeightLimit_;
   info->ptMaxSize = {FullWidth(), limit};
   info->ptMaxPosition = {0, 0};
   info->ptMinTrackSize = {family_.minTrackWidth, limit};
@@ -79,7 +80,7 @@ void TMixerWindow::WMSysCommand(forms::TMessage& message) {
     return;
   }
   if (family_.namedSettings && command == CMD_LOAD_SETTINGS) {
-    TFlagScope loading(loadingFlag_, true);
+    const win::host::FlagScope loading(loadingFlag_);
     LoadNamedSettings(this);
     return;
   }

@@ -1,6 +1,7 @@
 // Fader pairs and metering of a mixer window.
 #include "host/win/mmresult.h"
 #include "mixer/mixer_window.h"
+#include "host/win/scope.h"
 #include "mixer/window_helpers.h"
 
 namespace mixer {
@@ -17,8 +18,9 @@ bool AnnouncesItsFirstLayout(const controls::TSlider* fader) {
 void TMixerWindow::SliderChange(forms::TObject* sender) {
   auto* fader = dynamic_cast<controls::TSlider*>(sender);
   const TFaderMessages* messages = FaderMessages();
-  if (!updateGuard_ || fader == nullptr || messages == nullptr || AnnouncesItsFirstLayout(fader)) return;
-  TFlagScope busy(updateGuard_, false);
+  if (!sendsFaderChanges_ || fader == nullptr || messages == nullptr || AnnouncesItsFirstLayout(fader)) return;
+  // The partners moved and the positions read below are no changes of their own.
+  const win::host::FlagScope sending(sendsFaderChanges_, false);
   if (!loadingFlag_ && fader->LinkCheck() != nullptr && fader->LinkCheck()->Checked()) LinkFaders(fader, nullptr);
   std::uint32_t pair = 0;
   ForEachSiblingFader(fader, pair, [messages](controls::TSlider*, std::uint32_t& value, controls::TSlider* sibling) {
@@ -35,7 +37,7 @@ void TMixerWindow::chkLinkClick(forms::TObject* sender) {
 void TMixerWindow::ReadFaders() {
   const TFaderMessages* messages = FaderMessages();
   if (!card::CardsPresent || messages == nullptr) return;
-  TFlagScope reading(updateGuard_, false);
+  const win::host::FlagScope reading(sendsFaderChanges_, false);
   ForEachFader(this, [this, messages](forms::TCustomForm*, controls::TSlider* fader) {
     SendToChannel(fader->Number() - 1, messages->get, volumeBlock_.Address());
     const std::uint16_t word = volumeBlock_.Word(fader->Number() % 2 == 1 ? 0 : 2);

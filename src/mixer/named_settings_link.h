@@ -3,6 +3,7 @@
 // window as owner, sets its description, lets the user choose and destroys it again.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/forms/form.h"
 
@@ -13,7 +14,10 @@ std::string ChooseNamedSetting(forms::TCustomForm* window, const std::string& de
 
 // The same, and `use` runs with the chosen name before the dialog goes: the dialog is destroyed
 // when the whole command is done (also when `use` raises). Without a name `use` does not run.
+// `covered`: the captions of the windows whose sections go with the window's names when one is
+// erased (the dialog's CoveredCaptions).
 void UseNamedSetting(forms::TCustomForm* window, const std::string& description,
-                     const std::function<void(const std::string&)>& use);
+                     const std::function<void(const std::string&)>& use,
+                     const std::vector<std::string>& covered = {});
 
 }  // namespace mixer

@@ -39,17 +39,4 @@ void LinkFaders(controls::TSlider* fader, forms::TWinControl* container);
 void LoadNamedSettings(forms::TCustomForm* window);
 void SaveNamedSettings(forms::TCustomForm* window);
 
-// Sets a Boolean flag for its lifetime and clears it again, also when a handler raises.
-class TFlagScope {
- public:
-  TFlagScope(bool& flag, bool during) : flag_(flag), after_(!during) { flag_ = during; }
-  ~TFlagScope() { flag_ = after_; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool after_;
-};
-
 }  // namespace mixer

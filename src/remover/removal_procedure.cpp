@@ -12,6 +12,7 @@
 #include "host/win/paths.h"
 #include "host/win/profile.h"
 #include "host/win/registry.h"
+#include "host/win/scope.h"
 #include "remover/card_identifiers.h"
 #include "remover/remove_error.h"
 
@@ -92,21 +93,12 @@ bool NamesDriver(const std::string& path) {
 void DeleteInfFilesNamingDriver(const std::string& folder, const char* pattern) {
   win::TSearchRec rec;
   if (win::FindFirst(folder + pattern, kInfSearchAttributes, rec) != 0) return;
-  struct SearchEnd {
-    win::TSearchRec& rec;
-    ~SearchEnd() { win::FindClose(rec); }
-  } end{rec};
+  const win::host::ScopeExit endSearch([&rec] { win::FindClose(rec); });
   do {
     const std::string path = folder + rec.Name;
     if (NamesDriver(path) && !win::DeleteFile(path)) throw ERemoveError(kErrInfFiles);
   } while (win::FindNext(rec) == 0);
 }
-
-// Closes the window when the procedure ends, by whatever way.
-struct WindowCloser {
-  RemovalView& view;
-  ~WindowCloser() { view.CloseWindow(); }
-};
 
 }  // namespace
 
@@ -125,7 +117,8 @@ std::string CardRevisionKey(int revision) {
 std::string AsioClassKey() { return std::string("CLSID\\{") + kAsioClassId + "}"; }
 
 void TRemovalProcedure::Execute() {
-  WindowCloser closer{view_};
+  // The window closes when the procedure ends, by whatever way.
+  const win::host::ScopeExit closeWindow([this] { view_.CloseWindow(); });
   try {
     UpdateRegistry();
     UpdateSystemIni();

@@ -3,14 +3,10 @@
 #include "host/forms/accessibility.h"
 #include "host/forms/make_control.h"
 #include "host/win/gui/messagebox.h"
+#include "host/win/scope.h"
 
 namespace settings {
 namespace {
-
-// The mixer windows whose sections the control window's named settings also hold, in the order
-// in which an erase from the control window removes them.
-constexpr const char* kMixerWindowCaptions[] = {"Analog Inputs", "Analog Input Monitors", "Analog Outputs",
-                                                "Digital Output", "Digital Input"};
 
 controls::TExtButton* MakeButton(TfrmMixSettings* form, const char* name, int top, const char* german,
                                  const char* english, int tabOrder) {
@@ -30,23 +26,6 @@ std::string NameInSection(const std::string& section, const std::string& caption
   if (section.size() <= caption.size() + 1) return "";
   return section.substr(caption.size() + 1);
 }
-
-// Clears what ChooseSettingsName set, also when the modal loop ends by an exception.
-class SessionScope {
- public:
-  SessionScope(forms::TCustomForm*& askingWindow, std::unique_ptr<win::TIniFile>& file)
-      : askingWindow_(askingWindow), file_(file) {}
-  ~SessionScope() {
-    askingWindow_ = nullptr;
-    file_.reset();
-  }
-  SessionScope(const SessionScope&) = delete;
-  SessionScope& operator=(const SessionScope&) = delete;
-
- private:
-  forms::TCustomForm*& askingWindow_;
-  std::unique_ptr<win::TIniFile>& file_;
-};
 
 }  // namespace
 
@@ -145,9 +124,7 @@ void TfrmMixSettings::btnEraseClick(forms::TObject* sender) {
   // the file keeps every section of the name.
   const std::string caption = askingWindow_->Caption();
   file_->EraseSection(caption + " " + name);
-  if (caption == kControlWindowCaption) {
-    for (const char* mixerCaption : kMixerWindowCaptions) file_->EraseSection(std::string(mixerCaption) + " " + name);
-  }
+  for (const std::string& covered : CoveredCaptions) file_->EraseSection(covered + " " + name);
   file_->UpdateFile();
 
   lstNames->Items()->Delete(position);
@@ -163,7 +140,11 @@ void TfrmMixSettings::btnEraseClick(forms::TObject* sender) {
 }
 
 std::string ChooseSettingsName(TfrmMixSettings* dialog, forms::TCustomForm* askingWindow, const std::string& fileName) {
-  SessionScope scope(dialog->askingWindow_, dialog->file_);
+  // What is set here is cleared again, also when the modal loop ends by an exception.
+  const win::host::ScopeExit endSession([dialog] {
+    dialog->askingWindow_ = nullptr;
+    dialog->file_.reset();
+  });
   dialog->askingWindow_ = askingWindow;
   std::string result;
   dialog->file_ = std::make_unique<win::TIniFile>(fileName);

@@ -11,12 +11,12 @@
 //   std::string name = settings::ChooseSettingsName(dialog, this, settings::kSettingsFileName);
 //   dialog->Free();
 //
-// The asking window's caption names its sections ("<caption> <name>"). The control window is
-// told by its caption, "Zelto", the name of its sections in the file: when it asks, erasing a
-// name erases the five mixer windows' sections of that name too, since the control window saves
-// and loads them all under one name.
+// The asking window's caption names its sections ("<caption> <name>"). A window that saves and
+// loads other windows under its own names (the control window: every mixer window) lists their
+// captions in CoveredCaptions: erasing a name then erases their sections of that name too.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/bilingual.h"
 #include "host/forms/edit.h"
@@ -27,9 +27,6 @@
 #include "settings/form_state.h"
 
 namespace settings {
-
-// The caption of the control window, whose named settings span every mixer window.
-inline constexpr const char* kControlWindowCaption = "Zelto";
 
 class TfrmMixSettings : public forms::TForm {
  public:
@@ -44,6 +41,9 @@ class TfrmMixSettings : public forms::TForm {
   controls::TExtButton* btnErase;
   controls::TExtButton* btnCancel;
   controls::TExtButton* btnOk;
+
+  // The captions of the windows whose sections go with the asking window's names.
+  std::vector<std::string> CoveredCaptions;
 
   void FormShow(forms::TObject* sender);
   void lstNamesClick(forms::TObject* sender);

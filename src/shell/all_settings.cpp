@@ -1,8 +1,8 @@
 // The control window's load and save of all settings under one name. Its own named section comes
 // first (every named control, no geometry): on a load the window boxes' click handlers open and
 // close the windows and the configuration dialog. Then each mixer window's named section (every
-// named control and the geometry), in the order analog inputs, analog outputs, input monitors,
-// digital input, digital output. A window that is not open is made for the moment without being
+// named control and the geometry), in the order of the table of kinds (analog inputs, analog
+// outputs, input monitors, digital input, digital output). A window that is not open is made for the moment without being
 // shown; its show handler reads the card and its close handler keeps the loaded state as its
 // automatic section, so a named setting reaches the card also for a window that stays closed.
 //
@@ -10,14 +10,16 @@
 // a save, the closing automatic ones on a load) reaches the disk in one replace at its end, or,
 // when anything fails, not at all.
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "card/card_tables.h"
 #include "host/forms/application.h"
 #include "host/win/exceptions.h"
+#include "host/win/scope.h"
 #include "mixer/form_utils.h"
 #include "mixer/mixer_window.h"
 #include "mixer/named_settings_link.h"
-#include "mixer/window_helpers.h"
 #include "settings/form_state.h"
 #include "settings/settings_session.h"
 #include "shell/mix_control_wnd.h"
@@ -26,38 +28,12 @@ namespace shell {
 
 namespace {
 
-constexpr TWindowKind kWindowOrder[] = {TWindowKind::AnalogInputs, TWindowKind::AnalogOutputs,
-                                        TWindowKind::AnalogMonitors, TWindowKind::DigitalInputs,
-                                        TWindowKind::DigitalOutputs};
-
-// The analog windows link fader pairs, which a load must not do; the digital ones have no pairs.
-bool UsesLoadingFlag(TWindowKind kind) {
-  return kind == TWindowKind::AnalogInputs || kind == TWindowKind::AnalogOutputs ||
-         kind == TWindowKind::AnalogMonitors;
-}
-
-// Sets a window's loading flag for its lifetime, also when the load raises.
-class TLoadingScope {
- public:
-  TLoadingScope(mixer::TMixerWindow* window, bool set) : window_(set ? window : nullptr) {
-    if (window_ != nullptr) window_->SetLoadingFlag(true);
-  }
-  ~TLoadingScope() {
-    if (window_ != nullptr) window_->SetLoadingFlag(false);
-  }
-  TLoadingScope(const TLoadingScope&) = delete;
-  TLoadingScope& operator=(const TLoadingScope&) = delete;
-
- private:
-  mixer::TMixerWindow* window_;
-};
-
 // The load sets the check-box panel's visibility without adjusting the layout: a panel that
 // changed is put back and switched by the check-panel toggle, which adjusts the window's height.
-void LoadWindow(mixer::TMixerWindow* window, TWindowKind kind, const std::string& suffix) {
+void LoadWindow(mixer::TMixerWindow* window, const TWindowKind& kind, const std::string& suffix) {
   const bool panelWasVisible = window->CheckPanel()->Visible();
   {
-    const TLoadingScope loading(window, UsesLoadingFlag(kind));
+    const win::host::FlagScope loading = window->LoadingScope(kind.loadingFlag);
     settings::LoadFormState(window, settings::kSettingsFileName, suffix, 0, true);
   }
   if (window->CheckPanel()->Visible() != panelWasVisible) {
@@ -91,9 +67,11 @@ void TMixControlWnd::WMSysCommand(forms::TMessage& message) {
   // the windows' design state, and a load could not reach a card.
   if (!card::CardsPresent || allSettingsRunning_) return;
   const bool load = command == CMD_LOAD_SETTINGS;
+  std::vector<std::string> covered;
+  for (const TWindowKind& kind : WindowKinds()) covered.emplace_back(kind.caption);
   mixer::UseNamedSetting(
       this, load ? "Alle Mixer Einstellungen laden aus ..." : "Alle Mixer Einstellungen speichern als ...",
-      [&](const std::string& name) { AllSettings(name, load); });
+      [&](const std::string& name) { AllSettings(name, load); }, covered);
 }
 
 void TMixControlWnd::LoadAllSettings(const std::string& name) { AllSettings(name, true); }
@@ -101,7 +79,7 @@ void TMixControlWnd::SaveAllSettings(const std::string& name) { AllSettings(name
 
 void TMixControlWnd::AllSettings(const std::string& name, bool load) {
   if (name.empty() || allSettingsRunning_) return;
-  const mixer::TFlagScope running(allSettingsRunning_, true);
+  const win::host::FlagScope running(allSettingsRunning_);
   const std::string suffix = " " + name;
   settings::TSettingsSession session(settings::kSettingsFileName);
   if (load) {
@@ -111,8 +89,8 @@ void TMixControlWnd::AllSettings(const std::string& name, bool load) {
   }
   forms::Application()->ProcessMessages();
   try {
-    const mixer::TFlagScope windowsInRun(windowsInRun_, true);
-    for (const TWindowKind kind : kWindowOrder) {
+    const win::host::FlagScope windowsInRun(windowsInRun_);
+    for (const TWindowKind& kind : WindowKinds()) {
       WindowNamedState(kind, suffix, load);
       forms::Application()->ProcessMessages();
     }
@@ -124,16 +102,14 @@ void TMixControlWnd::AllSettings(const std::string& name, bool load) {
   session.Commit();
 }
 
-void TMixControlWnd::WindowNamedState(TWindowKind kind, const std::string& suffix, bool load) {
-  mixer::TMixerWindow*& window = WindowReference(kind);
+void TMixControlWnd::WindowNamedState(const TWindowKind& kind, const std::string& suffix, bool load) {
+  mixer::TMixerWindow*& window = *kind.reference;
   if (window != nullptr) {
     load ? LoadWindow(window, kind, suffix) : SaveWindow(window, suffix);
     return;
   }
-  const TWindowFactory create = WindowFactory(kind);
-  if (create == nullptr) return;
   try {
-    window = create(this);
+    window = kind.create(this);
   } catch (const win::EAbort&) {
     return;  // a window whose handles cannot be opened has nothing to load or save
   }

@@ -6,8 +6,6 @@
 #include "card/config_bridge.h"
 #include "card/driver_contract.h"
 #include "host/forms/application.h"
-#include "shell/mix_control_wnd.h"
-#include "shell/program.h"
 
 namespace shell {
 

@@ -1,11 +1,15 @@
 #include "shell/mix_control_wnd.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "card/card_tables.h"
 #include "card/config_bridge.h"
 #include "config/dlg_config.h"
 #include "host/forms/make_control.h"
 #include "host/win/gui/icons.h"
 #include "host/win/gui/messagebox.h"
+#include "host/win/scope.h"
 #include "mixer/form_utils.h"
 #include "mixer/mixer_window.h"
 #include "settings/form_state.h"
@@ -48,12 +52,15 @@ TMixControlWnd::TMixControlWnd(forms::TComponent* owner) : forms::TForm(owner) {
   SetIcon(win::LoadIconA(0, "MAINICON"));
 
   Panel1 = MakePanel(this, "Panel1", forms::alTop, 174, 99);
-  chkAnalogInputs = MakeBox(this, Panel1, "chkAnalogInputs", 8, 5, 125, " Analog &Inputs", " Analog &Inputs");
-  chkAnalogMonitors =
-      MakeBox(this, Panel1, "chkAnalogMonitors", 8, 22, 125, " Analog Input &Monitors", " Analog Input &Monitors");
-  chkAnalogOutputs = MakeBox(this, Panel1, "chkAnalogOutputs", 8, 39, 125, " Analog &Outputs", " Analog &Outputs");
-  chkDigitalInputs = MakeBox(this, Panel1, "chkDigitalInputs", 8, 60, 125, " &Digital Input", " &Digital Input");
-  chkDigitalOutputs = MakeBox(this, Panel1, "chkDigitalOutputs", 8, 77, 125, " Digital O&utput", " Digital O&utput");
+  std::vector<const TWindowKind*> topDown;
+  for (const TWindowKind& kind : WindowKinds()) topDown.push_back(&kind);
+  std::stable_sort(topDown.begin(), topDown.end(), [](auto* a, auto* b) { return a->box.top < b->box.top; });
+  for (const TWindowKind* kind : topDown) {
+    const TWindowBox& b = kind->box;
+    controls::TExtCheckBox* box = MakeBox(this, Panel1, b.name, 8, b.top, 125, b.german, b.english);
+    box->OnClick = [this](forms::TObject* sender) { WindowBoxClick(sender); };
+    if (b.member != nullptr) this->*b.member = box;
+  }
   Panel2 = MakePanel(this, "Panel2", forms::alBottom, 174, 27);
   chkStayOnTop =
       MakeBox(this, Panel2, "chkStayOnTop", 8, 5, 150, " Immer im &Vordergrund", " Always On &Top");
@@ -62,13 +69,6 @@ TMixControlWnd::TMixControlWnd(forms::TComponent* owner) : forms::TForm(owner) {
   chkSettings = MakeBox(this, Panel3, "chkSettings", 8, 5, 150, " &Einstellungen", " &Settings");
   chkSettings->SetTag(0);
   chkSettings->OnClick = [this](forms::TObject* sender) { chkSettingsClick(sender); };
-
-  chkAnalogInputs->OnClick = [this](forms::TObject* sender) { chkAnalogInputsClick(sender); };
-  chkAnalogMonitors->OnClick = [this](forms::TObject* sender) { chkAnalogMonitorsClick(sender); };
-  chkAnalogOutputs->OnClick = [this](forms::TObject* sender) { chkAnalogOutputsClick(sender); };
-  chkDigitalInputs->OnClick = [this](forms::TObject* sender) { chkDigitalInputsClick(sender); };
-  chkDigitalOutputs->OnClick = [this](forms::TObject* sender) { chkDigitalOutputsClick(sender); };
-  LinkInputWindows();
   OnCreate = [this](forms::TObject* sender) { FormCreate(sender); };
   OnShow = [this](forms::TObject* sender) { FormShow(sender); };
   OnClose = [this](forms::TObject* sender, forms::TCloseAction& action) { FormClose(sender, action); };
@@ -103,30 +103,23 @@ void TMixControlWnd::FormClose(forms::TObject*, forms::TCloseAction&) {
   }
 }
 
-void TMixControlWnd::chkAnalogInputsClick(forms::TObject*) {
-  WindowBoxClick(TWindowKind::AnalogInputs, chkAnalogInputs);
-}
-void TMixControlWnd::chkAnalogMonitorsClick(forms::TObject*) {
-  WindowBoxClick(TWindowKind::AnalogMonitors, chkAnalogMonitors);
-}
-void TMixControlWnd::chkAnalogOutputsClick(forms::TObject*) {
-  WindowBoxClick(TWindowKind::AnalogOutputs, chkAnalogOutputs);
-}
-void TMixControlWnd::chkDigitalInputsClick(forms::TObject*) {
-  WindowBoxClick(TWindowKind::DigitalInputs, chkDigitalInputs);
-}
-void TMixControlWnd::chkDigitalOutputsClick(forms::TObject*) {
-  WindowBoxClick(TWindowKind::DigitalOutputs, chkDigitalOutputs);
+forms::TCheckBox* TMixControlWnd::Box(const TWindowKind& kind) const {
+  return dynamic_cast<forms::TCheckBox*>(FindComponent(kind.box.name));
 }
 
-void TMixControlWnd::WindowBoxClick(TWindowKind kind, forms::TCheckBox* box) {
+void TMixControlWnd::WindowBoxClick(forms::TObject* sender) {
+  for (const TWindowKind& kind : WindowKinds()) {
+    if (Box(kind) == sender) OpenOrCloseWindow(kind);
+  }
+}
+
+void TMixControlWnd::OpenOrCloseWindow(const TWindowKind& kind) {
   if (windowsInRun_) return;  // put into effect when the run is through
   // Whatever happens, the messages the window's birth or end posted are handled before the
   // handler returns (also when an exception leaves it).
-  struct ProcessPendingAtEnd {
-    ~ProcessPendingAtEnd() { forms::Application()->ProcessMessages(); }
-  } processPending;
-  mixer::TMixerWindow*& window = WindowReference(kind);
+  const win::host::ScopeExit processPending([] { forms::Application()->ProcessMessages(); });
+  forms::TCheckBox* box = Box(kind);
+  mixer::TMixerWindow*& window = *kind.reference;
   if (!box->Checked()) {
     try {
       mixer::CloseAndFreeWindow(window);
@@ -137,10 +130,9 @@ void TMixControlWnd::WindowBoxClick(TWindowKind kind, forms::TCheckBox* box) {
     }
     return;
   }
-  const TWindowFactory create = WindowFactory(kind);
-  if (window != nullptr || create == nullptr) return;
+  if (window != nullptr) return;
   try {
-    window = create(this);
+    window = kind.create(this);
   } catch (const win::EAbort&) {
     box->SetChecked(false);
     return;
@@ -216,26 +208,18 @@ void TMixControlWnd::WMTrayCallback(forms::TMessage& message) {
   Show();
 }
 
-std::array<std::pair<TWindowKind, forms::TCheckBox*>, 5> TMixControlWnd::WindowBoxes() const {
-  return {{{TWindowKind::AnalogInputs, chkAnalogInputs},
-           {TWindowKind::DigitalInputs, chkDigitalInputs},
-           {TWindowKind::DigitalOutputs, chkDigitalOutputs},
-           {TWindowKind::AnalogMonitors, chkAnalogMonitors},
-           {TWindowKind::AnalogOutputs, chkAnalogOutputs}}};
-}
-
 void TMixControlWnd::MatchWindowsToBoxes() {
-  for (const auto& [kind, box] : WindowBoxes()) {
-    if (box->Checked() != (WindowReference(kind) != nullptr)) WindowBoxClick(kind, box);
+  for (const TWindowKind& kind : WindowKinds()) {
+    if (Box(kind)->Checked() != (*kind.reference != nullptr)) OpenOrCloseWindow(kind);
   }
 }
 
 void TMixControlWnd::WMMixerClosed(forms::TMessage& message) {
   const auto closed = static_cast<win::HWND>(message.LParam);
   if (closed == 0) return;
-  for (const auto& [kind, box] : WindowBoxes()) {
-    const mixer::TMixerWindow* window = WindowReference(kind);
-    if (window != nullptr && window->Handle() == closed) box->SetChecked(false);
+  for (const TWindowKind& kind : WindowKinds()) {
+    const mixer::TMixerWindow* window = *kind.reference;
+    if (window != nullptr && window->Handle() == closed) Box(kind)->SetChecked(false);
   }
   if (dlgConfig != nullptr && dlgConfig->Handle() == closed) chkSettings->SetChecked(false);
 }

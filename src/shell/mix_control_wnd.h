@@ -2,17 +2,18 @@
 // The control window: the user's entry point. The notification icon opens it; its check boxes
 // stand for the mixer windows and the configuration dialog. It discovers the cards when it is
 // created.
-#include <array>
+#include <memory>
+#include <span>
 #include <string>
-#include <utility>
 
 #include "config/config_record.h"
 #include "controls/bilingual.h"
 #include "host/forms/forms.h"
+#include "mixer/input_pairs.h"
 #include "mixer/mixer_messages.h"
 #include "shell/program_windows.h"
-#include "shell/window_kinds.h"
 #include "host/forms/panel.h"
+#include "shell/window_kinds.h"
 
 namespace shell {
 
@@ -28,6 +29,7 @@ class TMixControlWnd : public forms::TForm {
   explicit TMixControlWnd(forms::TComponent* owner);
   const char* ClassName() const override { return "TMixControlWnd"; }
 
+  // The window boxes (made from the table of kinds) and the other controls.
   forms::TPanel* Panel1;
   controls::TExtCheckBox* chkAnalogInputs;
   controls::TExtCheckBox* chkAnalogMonitors;
@@ -42,17 +44,17 @@ class TMixControlWnd : public forms::TForm {
   // The driver's configuration record, filled by getconfig when the configuration dialog opens;
   // every configuration dialog works on it.
   config::TConfigRecord ConfigRecord;
+  // The card's analog input pairs, shared by the analog input and input monitor windows.
+  const std::shared_ptr<mixer::TInputPairs>& InputPairs() const { return inputPairs_; }
 
   void FormCreate(forms::TObject* sender);
   // Loads (shown) and saves (closed) the automatic section "Zelto": the Tag -1 boxes and the
   // geometry. Closing then unchecks every box, which closes every window the boxes stand for.
   void FormShow(forms::TObject* sender);
   void FormClose(forms::TObject* sender, forms::TCloseAction& action);
-  void chkAnalogInputsClick(forms::TObject* sender);
-  void chkAnalogMonitorsClick(forms::TObject* sender);
-  void chkAnalogOutputsClick(forms::TObject* sender);
-  void chkDigitalInputsClick(forms::TObject* sender);
-  void chkDigitalOutputsClick(forms::TObject* sender);
+  // Every window box: checked, its kind's window is made and shown (or, when its creation
+  // failed, the box unchecked again); unchecked, the window is closed and destroyed.
+  void WindowBoxClick(forms::TObject* sender);
   void chkStayOnTopClick(forms::TObject* sender);
   // Checked: getconfig, then the dialog of the first card, not modal (nothing opens when
   // getconfig fails; the box stays checked). Unchecked: the dialog is closed and destroyed.
@@ -64,6 +66,11 @@ class TMixControlWnd : public forms::TForm {
   void LoadAllSettings(const std::string& name);
   void SaveAllSettings(const std::string& name);
 
+  // The mixer window kinds, one row each, in the order of all settings (window_kinds.h).
+  static std::span<const TWindowKind> WindowKinds();
+  // The window box of a kind.
+  forms::TCheckBox* Box(const TWindowKind& kind) const;
+
  protected:
   void WndProc(forms::TMessage& message) override;
 
@@ -71,17 +78,13 @@ class TMixControlWnd : public forms::TForm {
   void WMGetMinMaxInfo(forms::TMessage& message);
   void WMTrayCallback(forms::TMessage& message);
   void WMMixerClosed(forms::TMessage& message);
-  // A window box clicked: checked, the kind's window is made and shown (or, when its creation
-  // failed, the box unchecked again); unchecked, the window is closed and destroyed.
-  void WindowBoxClick(TWindowKind kind, forms::TCheckBox* box);
+  void OpenOrCloseWindow(const TWindowKind& kind);
   // CMD_LOAD_SETTINGS and CMD_SAVE_SETTINGS: asks for the name, then loads or saves all settings.
   void WMSysCommand(forms::TMessage& message);
   void AllSettings(const std::string& name, bool load);
   // One mixer window's named section; a window that is not open is made, run through its show
   // handler without being shown, loaded or saved, and closed and freed again.
-  void WindowNamedState(TWindowKind kind, const std::string& suffix, bool load);
-  // The five window boxes with the kind of window each opens.
-  std::array<std::pair<TWindowKind, forms::TCheckBox*>, 5> WindowBoxes() const;
+  void WindowNamedState(const TWindowKind& kind, const std::string& suffix, bool load);
   // Opens the window of every checked box that has none and closes the window of every unchecked
   // box that has one.
   void MatchWindowsToBoxes();
@@ -92,6 +95,7 @@ class TMixControlWnd : public forms::TForm {
   // the moment, or an open one under load): a box clicked meanwhile must not make or free a window
   // under it, so the boxes' state is put into effect when the run is through.
   bool windowsInRun_ = false;
+  std::shared_ptr<mixer::TInputPairs> inputPairs_ = std::make_shared<mixer::TInputPairs>();
 };
 
 // Closes and destroys the control window, if it exists; from then on nothing refers to it.

@@ -20,8 +20,6 @@
 
 namespace shell {
 
-bool QuitFlag = false;
-
 namespace {
 
 constexpr const char* kTip = "Einstellungen für Zelto";

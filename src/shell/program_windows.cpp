@@ -14,4 +14,6 @@ mixer::TMixerWindow* frmDigOut = nullptr;
 
 config::TdlgConfig* dlgConfig = nullptr;
 
+bool QuitFlag = false;
+
 }  // namespace shell

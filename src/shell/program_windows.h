@@ -1,5 +1,6 @@
 #pragma once
-// The program-wide references: the program's single windows, each set while its window exists.
+// The program-wide references: the program's single windows, each set while its window exists,
+// and the flag that ends the program's loop.
 // The control window holds the five mixer windows and the configuration dialog, each exactly while
 // its check box is checked; nothing else keeps a window for longer than a call.
 namespace mixer {
@@ -27,5 +28,9 @@ extern mixer::TMixerWindow* frmDigInp;     // TfrmDigInp, "Digital Input"
 extern mixer::TMixerWindow* frmDigOut;     // TfrmDigOut, "Digital Output"
 
 extern config::TdlgConfig* dlgConfig;  // the card configuration dialog
+
+// The program's loop (RunMixerManager, program.h) runs until this is set: by a card's removal (the
+// main window), or by the host's shutdown signal.
+extern bool QuitFlag;
 
 }  // namespace shell

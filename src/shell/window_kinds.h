@@ -1,28 +1,45 @@
 #pragma once
-// The mixer windows that the control window opens, one kind per window check box, and where each
-// kind's window is made: a window joins the program by its factory line in window_kinds.cpp.
-#include "host/forms/component.h"
-
+// The mixer windows that the control window opens: one row per kind in the control window's table
+// of kinds (TMixControlWnd::WindowKinds, mix_control_wnd_kinds.cpp), in the order in which a load
+// or save of all settings goes through the windows. From the rows follow the control window's
+// window boxes (made in the order in which they stand, top down), their click handler, the order
+// of all settings, and the sections that go with a name of all settings when it is erased. A
+// window kind joins the program by its row, its form and its program-wide reference
+// (program_windows.h).
+namespace controls {
+class TExtCheckBox;
+}
 namespace mixer {
 class TMixerWindow;
 }
 
 namespace shell {
 
-enum class TWindowKind { AnalogInputs, AnalogMonitors, AnalogOutputs, DigitalInputs, DigitalOutputs };
+class TMixControlWnd;
 
-// Makes a window of a kind, owned by the control window; its creation handler has run when the
-// factory returns (the window's ready flag tells whether it succeeded).
-using TWindowFactory = mixer::TMixerWindow* (*)(forms::TComponent* owner);
+// A window box of the control window's first panel: a bilingual check box at the left, 125
+// pixels wide, Tag -1 (kept in the control window's automatic section).
+struct TWindowBox {
+  const char* name;
+  int top;
+  const char* german;   // also the caption it has first
+  const char* english;
+  controls::TExtCheckBox* TMixControlWnd::*member;  // the control window's member naming the box
+};
 
-// The kind's factory; null while the kind's window is not part of the program.
-TWindowFactory WindowFactory(TWindowKind kind);
-
-// The kind's program-wide reference (program_windows.h).
-mixer::TMixerWindow*& WindowReference(TWindowKind kind);
-
-// The analog input and input monitor windows serve each other; they find each other through
-// their references. The control window links them when it is created.
-void LinkInputWindows();
+struct TWindowKind {
+  // The window's caption, which names its sections in the settings file.
+  const char* caption;
+  // Makes the kind's window, owned by the control window, from what the control window holds for
+  // it; its creation handler has run when the factory returns (the window's ready flag tells
+  // whether creation succeeded).
+  mixer::TMixerWindow* (*create)(TMixControlWnd* owner);
+  // The kind's program-wide reference, set exactly while its box is checked.
+  mixer::TMixerWindow** reference;
+  TWindowBox box;
+  // A load of all settings sets the window's loading flag: its linked fader pairs must not move
+  // each other while loaded values arrive.
+  bool loadingFlag;
+};
 
 }  // namespace shell

@@ -160,7 +160,7 @@ TEST_F(AnalogInputTest, SourceButtonsSendThePairRecord) {
     EXPECT_EQ(SentBy(inputs, {WIDM_SET_PAIR_STATE}), c.sent);
     EXPECT_EQ(DownButtons(inputs, kCardTwoPairTwo), c.down);
     if (!c.sent.empty()) {
-      EXPECT_EQ(inputs->PairState(5).Value(), c.sent[0].value);
+      EXPECT_EQ(inputPairs->Record(5).Value(), c.sent[0].value);
     }
     CloseInputs();
   }

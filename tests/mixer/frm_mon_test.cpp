@@ -191,15 +191,15 @@ TEST_F(MonitorTest, LevelScaleDropsTheHalfStep) {
   EXPECT_EQ(SentBy(monitors, {WIDM_SET_MONITOR_LEVEL}), (std::vector<SentMessage>{{WIDM_SET_MONITOR_LEVEL, 0, 0x00C800C8}}));
 }
 
-TEST_F(MonitorTest, AWrittenRecordReachesTheAnalogInputWindowsBlock) {
+TEST_F(MonitorTest, AWrittenRecordReachesTheSharedPairsThatTheAnalogInputWindowUses) {
   StartCards(1);
   Pair(1).record = {2, 0, 2, 0};
   OpenInputs();
   OpenMonitors();
   Click(Button(monitors, kOnRec));
-  EXPECT_EQ(inputs->PairState(1), (TPairState{skCD, 0, skCD, 1}));
+  EXPECT_EQ(inputPairs->Record(1), (TPairState{skCD, 0, skCD, 1}));
   Click(Button(monitors, kMutePlay));
-  EXPECT_EQ(inputs->PairState(1), (TPairState{skCD, 1, skCD, 1}));
+  EXPECT_EQ(inputPairs->Record(1), (TPairState{skCD, 1, skCD, 1}));
   // A source change in the analog input window now keeps the monitor mode and play mute.
   Click(Button(inputs, "SpeedButton1"));
   EXPECT_EQ(Pair(1).record, (std::array<std::uint8_t, 4>{1, 1, 1, 1}));

@@ -24,6 +24,10 @@
 namespace mixer {
 namespace {
 
+using test::Fader;
+using test::Find;
+using test::MenuExtras;
+using test::MuteButton;
 using win::host::WaveCall;
 using win::host::WaveDirection;
 
@@ -39,25 +43,6 @@ class WaveLevelTest : public test::MixerTest {
     Create(cards);
     window->Show();
     return window;
-  }
-  template <typename T>
-  T* Find(const std::string& name) const {
-    return dynamic_cast<T*>(window->FindComponent(name));
-  }
-  controls::TSlider* Fader(int number) const {
-    for (int i = 0; i < window->ComponentCount(); ++i) {
-      auto* fader = dynamic_cast<controls::TSlider*>(window->Components(i));
-      if (fader != nullptr && fader->Number() == number) return fader;
-    }
-    return nullptr;
-  }
-  // Entries of the window's system menu after the standard ones: text, "*" when checked.
-  std::vector<std::string> MenuExtras() const {
-    std::vector<std::string> out;
-    for (const auto& e : win::host::SystemMenuEntries(window->Handle())) {
-      if (!e.separator && e.id >= 1 && e.id < 0xF000) out.push_back(e.text + (e.checked ? "*" : ""));
-    }
-    return out;
   }
   win::UINT MenuCommand(const std::string& text) const {
     for (const auto& e : win::host::SystemMenuEntries(window->Handle())) {
@@ -91,24 +76,24 @@ TEST_F(WaveLevelTest, FourCardsCloneNumberedAndNamedControls) {
   Create(4);
   EXPECT_TRUE(window->Ready());
   EXPECT_EQ(window->HeightLimit(), 470);
-  for (int number = 1; number <= 32; ++number) ASSERT_NE(Fader(number), nullptr) << number;
-  for (int number = 9; number <= 32; ++number) EXPECT_EQ(Fader(number)->Name(), "Slider" + std::to_string(number));
+  for (int number = 1; number <= 32; ++number) ASSERT_NE(Fader(window, number), nullptr) << number;
+  for (int number = 9; number <= 32; ++number) EXPECT_EQ(Fader(window, number)->Name(), "Slider" + std::to_string(number));
   for (int tag = 8; tag < 32; ++tag) {
     char name[16];
     std::snprintf(name, sizeof name, "Mute%08X", tag);
-    auto* mute = Find<forms::TSpeedButton>(name);
+    auto* mute = Find<forms::TSpeedButton>(window, name);
     ASSERT_NE(mute, nullptr) << name;
     EXPECT_EQ(mute->Tag(), tag);
     EXPECT_EQ(mute->GroupIndex(), 1 + tag % 2);
   }
   for (const char* name : {"chkLink910", "chkLink1516", "chkLink1718", "chkLink2526", "chkLink2728", "chkLink2930",
                            "chkLink3132"}) {
-    EXPECT_NE(Find<forms::TCheckBox>(name), nullptr) << name;
+    EXPECT_NE(Find<forms::TCheckBox>(window, name), nullptr) << name;
   }
   EXPECT_EQ(window->LinkBoxCount(), 12);
   // Each fader is linked by the box of its own column.
-  EXPECT_EQ(Fader(31)->LinkCheck(), Find<forms::TCheckBox>("chkLink3132"));
-  EXPECT_EQ(Fader(32)->LinkCheck(), Find<forms::TCheckBox>("chkLink3132"));
+  EXPECT_EQ(Fader(window, 31)->LinkCheck(), Find<forms::TCheckBox>(window, "chkLink3132"));
+  EXPECT_EQ(Fader(window, 32)->LinkCheck(), Find<forms::TCheckBox>(window, "chkLink3132"));
   // The meter list runs card by card, left before right: entry i is channel i.
   ASSERT_EQ(window->MeterList().size(), 32u);
   for (int i = 0; i < 32; ++i) EXPECT_EQ(window->MeterList()[static_cast<size_t>(i)]->Tag(), i);
@@ -128,7 +113,7 @@ TEST_F(WaveLevelTest, FourCardsCloneNumberedAndNamedControls) {
 TEST_F(WaveLevelTest, OneCardClonesNothing) {
   Create(1);
   const int components = window->ComponentCount();
-  EXPECT_EQ(Fader(9), nullptr);
+  EXPECT_EQ(Fader(window, 9), nullptr);
   EXPECT_EQ(window->pnMeters->Width(), 310);
   EXPECT_EQ(window->MeterList().size(), 8u);
   EXPECT_EQ(window->LinkBoxCount(), 0);
@@ -149,36 +134,36 @@ TEST_F(WaveLevelTest, FourCardsAreAtMost1276Wide) {
 TEST_F(WaveLevelTest, LinkedFaderSendsOnePairValueWithEqualWords) {
   Open(2);
   driver->ClearCalls();
-  Fader(11)->SetPosition(100);
+  Fader(window, 11)->SetPosition(100);
   const auto sent = Sent(card::WODM_SETVOLUME);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].handle, window->ControlHandle(10));
   EXPECT_EQ(sent[0].dw1, 48498u | (48498u << 16));
-  EXPECT_EQ(Fader(12)->Position(), 100);
+  EXPECT_EQ(Fader(window, 12)->Position(), 100);
 }
 
 TEST_F(WaveLevelTest, UnlinkedFaderSendsThePartnersLevelUnchanged) {
   Open(1);
-  Find<forms::TCheckBox>("chkLink34")->SetChecked(false);
-  Fader(3)->SetPosition(9);
+  Find<forms::TCheckBox>(window, "chkLink34")->SetChecked(false);
+  Fader(window, 3)->SetPosition(9);
   driver->ClearCalls();
-  Fader(4)->SetPosition(255);  // the right fader: its level in the high word
+  Fader(window, 4)->SetPosition(255);  // the right fader: its level in the high word
   const auto sent = Sent(card::WODM_SETVOLUME);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].handle, window->ControlHandle(3));
   EXPECT_EQ(sent[0].dw1, 24197u | (58272u << 16));
-  EXPECT_EQ(Fader(3)->Position(), 9);
+  EXPECT_EQ(Fader(window, 3)->Position(), 9);
 }
 
 TEST_F(WaveLevelTest, CheckingALinkBoxMovesTheRightFaderToTheLeftOne) {
   Open(1);
-  auto* link = Find<forms::TCheckBox>("chkLink12");
+  auto* link = Find<forms::TCheckBox>(window, "chkLink12");
   link->SetChecked(false);
-  Fader(1)->SetPosition(1);
-  Fader(2)->SetPosition(500);
+  Fader(window, 1)->SetPosition(1);
+  Fader(window, 2)->SetPosition(500);
   driver->ClearCalls();
   link->SetChecked(true);
-  EXPECT_EQ(Fader(2)->Position(), 1);
+  EXPECT_EQ(Fader(window, 2)->Position(), 1);
   const auto sent = Sent(card::WODM_SETVOLUME);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].dw1, 7284u | (7284u << 16));
@@ -191,8 +176,8 @@ TEST_F(WaveLevelTest, ANamedLoadSendsBothStoredLevelsWithoutMovingPartners) {
   window->SetLoadingFlag(true);
   settings::LoadFormState(window, settings::kSettingsFileName, " Studio", 0, false);
   window->SetLoadingFlag(false);
-  EXPECT_EQ(Fader(1)->Position(), 100);
-  EXPECT_EQ(Fader(2)->Position(), 9);
+  EXPECT_EQ(Fader(window, 1)->Position(), 100);
+  EXPECT_EQ(Fader(window, 2)->Position(), 9);
   std::vector<WaveCall> firstPair;
   for (const WaveCall& call : Sent(card::WODM_SETVOLUME)) {
     if (call.handle == window->ControlHandle(0) || call.handle == window->ControlHandle(1)) firstPair.push_back(call);
@@ -217,23 +202,23 @@ TEST_F(WaveLevelTest, ANamedSettingFromTheSystemMenuPutsTheSavedLevelsBackOnTheC
     });
   };
   std::string description;
-  Find<forms::TCheckBox>("chkLink12")->SetChecked(false);
-  Fader(1)->SetPosition(100);
-  Fader(2)->SetPosition(9);
+  Find<forms::TCheckBox>(window, "chkLink12")->SetChecked(false);
+  Fader(window, 1)->SetPosition(100);
+  Fader(window, 2)->SetPosition(9);
   answer("Studio", &description);
   win::SendMessageA(window->Handle(), win::WM_SYSCOMMAND, CMD_SAVE_SETTINGS, 0);
   EXPECT_EQ(description, "Alle Einstellungen für \"Analog Outputs\" speichern unter ...");
   EXPECT_EQ(win::TIniFile("Zeltomix.ini").ReadString("Analog Outputs Studio", "scrOut2", "?"), "100");
 
-  Find<forms::TCheckBox>("chkLink12")->SetChecked(true);  // linked now: the load must not link
-  Fader(1)->SetPosition(500);
+  Find<forms::TCheckBox>(window, "chkLink12")->SetChecked(true);  // linked now: the load must not link
+  Fader(window, 1)->SetPosition(500);
   driver->ClearCalls();
   answer("Studio", &description);
   win::SendMessageA(window->Handle(), win::WM_SYSCOMMAND, CMD_LOAD_SETTINGS, 0);
   EXPECT_EQ(description, "Alle Einstellungen für \"Analog Outputs\" laden aus ...");
   EXPECT_FALSE(window->LoadingFlag());
-  EXPECT_EQ(Fader(1)->Position(), 100);
-  EXPECT_EQ(Fader(2)->Position(), 9);
+  EXPECT_EQ(Fader(window, 1)->Position(), 100);
+  EXPECT_EQ(Fader(window, 2)->Position(), 9);
   std::vector<WaveCall> firstPair;
   for (const WaveCall& call : Sent(card::WODM_SETVOLUME)) {
     if (call.handle == window->ControlHandle(0) || call.handle == window->ControlHandle(1)) firstPair.push_back(call);
@@ -241,14 +226,14 @@ TEST_F(WaveLevelTest, ANamedSettingFromTheSystemMenuPutsTheSavedLevelsBackOnTheC
   ASSERT_FALSE(firstPair.empty());
   EXPECT_EQ(firstPair.back().dw1, 48498u | (24197u << 16));
   // The link box was saved unchecked, so the load unchecked it too.
-  EXPECT_FALSE(Find<forms::TCheckBox>("chkLink12")->Checked());
+  EXPECT_FALSE(Find<forms::TCheckBox>(window, "chkLink12")->Checked());
 }
 
 TEST_F(WaveLevelTest, MutingSendsBothFlagsOfThePair) {
   driver->SetBlock(WaveDirection::Out, card::WODM_GET_OUTPUT_MUTE, {0x00, 0x00, 0xFF, 0xFF});
   Open(1);
-  auto* left = Find<forms::TSpeedButton>("SpeedButton3");   // channel 4
-  auto* right = Find<forms::TSpeedButton>("SpeedButton4");  // channel 5, muted on the card
+  forms::TSpeedButton* left = MuteButton(window, 4);
+  forms::TSpeedButton* right = MuteButton(window, 5);  // muted on the card
   EXPECT_FALSE(left->Down());
   EXPECT_TRUE(right->Down());
   driver->ClearCalls();
@@ -269,15 +254,15 @@ TEST_F(WaveLevelTest, ShowingReadsLevelsAndMutesFromTheCardWithoutSendingThem) {
   driver->SetBlock(WaveDirection::Out, card::WODM_GETVOLUME, {0x74, 0x1C, 0xFF, 0xFF});  // 7284, 65535
   Create(2);
   window->Show();
-  EXPECT_EQ(Fader(1)->Position(), 1);
-  EXPECT_EQ(Fader(2)->Position(), 510);
-  EXPECT_EQ(Fader(15)->Position(), 1);
-  EXPECT_EQ(Fader(16)->Position(), 510);
+  EXPECT_EQ(Fader(window, 1)->Position(), 1);
+  EXPECT_EQ(Fader(window, 2)->Position(), 510);
+  EXPECT_EQ(Fader(window, 15)->Position(), 1);
+  EXPECT_EQ(Fader(window, 16)->Position(), 510);
   EXPECT_EQ(Sent(card::WODM_GETVOLUME).size(), 16u);
   EXPECT_EQ(Sent(card::WODM_GET_OUTPUT_MUTE).size(), 16u);
   EXPECT_TRUE(Sent(card::WODM_SETVOLUME).empty());
   EXPECT_TRUE(Sent(card::WODM_SET_OUTPUT_MUTE).empty());
-  EXPECT_TRUE(window->UpdateGuard());
+  EXPECT_TRUE(window->SendsFaderChanges());
 }
 
 TEST_F(WaveLevelTest, PaintingTheClonedFadersForTheFirstTimeSendsNothing) {
@@ -287,13 +272,13 @@ TEST_F(WaveLevelTest, PaintingTheClonedFadersForTheFirstTimeSendsNothing) {
   driver->ClearCalls();
   forms::host::RenderForm(window);
   win::host::ProcessPendingMessages();
-  EXPECT_TRUE(Fader(9)->LaidOut());
-  EXPECT_EQ(Fader(9)->Position(), 1);
-  EXPECT_EQ(Fader(10)->Position(), 510);
+  EXPECT_TRUE(Fader(window, 9)->LaidOut());
+  EXPECT_EQ(Fader(window, 9)->Position(), 1);
+  EXPECT_EQ(Fader(window, 10)->Position(), 510);
   EXPECT_TRUE(Sent(card::WODM_SETVOLUME).empty());
   // Laid out, the clone works as any fader.
-  Fader(9)->SetPosition(100);
-  EXPECT_EQ(Fader(10)->Position(), 100);
+  Fader(window, 9)->SetPosition(100);
+  EXPECT_EQ(Fader(window, 10)->Position(), 100);
   EXPECT_EQ(Sent(card::WODM_SETVOLUME).size(), 1u);
 }
 
@@ -328,7 +313,7 @@ TEST_F(WaveLevelTest, CheckPanelToggleFromTheSystemMenu) {
   InfoBox = [about] { return static_cast<forms::TCustomForm*>(about); };
   Open(1);
   InfoBox = nullptr;
-  EXPECT_EQ(MenuExtras(), (std::vector<std::string>{" &Peak Meter*", " &Fader*", " Fenstersteuerung anzeigen*",
+  EXPECT_EQ(MenuExtras(window), (std::vector<std::string>{" &Peak Meter*", " &Fader*", " Fenstersteuerung anzeigen*",
                                                      " Info...", " Einstellungen &laden ...",
                                                      " Einstellungen sp&eichern ..."}));
   const win::UINT toggle = MenuCommand(" Fenstersteuerung anzeigen");
@@ -337,7 +322,7 @@ TEST_F(WaveLevelTest, CheckPanelToggleFromTheSystemMenu) {
   EXPECT_EQ(window->Height(), 470 - 47);
   EXPECT_EQ(window->HeightLimit(), 470 - 47);
   EXPECT_EQ(window->grpGround->Align(), forms::alClient);
-  EXPECT_EQ(MenuExtras()[2], " Fenstersteuerung anzeigen");
+  EXPECT_EQ(MenuExtras(window)[2], " Fenstersteuerung anzeigen");
   win::SendMessageA(window->Handle(), win::WM_SYSCOMMAND, toggle, 0);
   EXPECT_TRUE(window->pnChecks->Visible());
   EXPECT_EQ(window->Height(), 470);
@@ -345,7 +330,7 @@ TEST_F(WaveLevelTest, CheckPanelToggleFromTheSystemMenu) {
   // A section box's entry inverts the box.
   win::SendMessageA(window->Handle(), win::WM_SYSCOMMAND, MenuCommand(" &Fader"), 0);
   EXPECT_FALSE(window->chkFader->Checked());
-  EXPECT_EQ(MenuExtras()[1], " &Fader");
+  EXPECT_EQ(MenuExtras(window)[1], " &Fader");
 }
 
 TEST_F(WaveLevelTest, TheInfoEntryShowsTheAboutBoxModally) {

@@ -38,8 +38,6 @@ bool Write(win::DWORD_PTR address, const void* bytes, std::size_t size) {
 void InputWindowsTest::TearDown() {
   CloseMonitors();
   CloseInputs();
-  AnalogInputWindow = nullptr;
-  MonitorWindow = nullptr;
   MixerTest::TearDown();
 }
 
@@ -47,8 +45,7 @@ void InputWindowsTest::StartCards(int cards) {
   driver->SetHandler([this](const win::host::WaveCall& call) { return Answer(call); });
   Discover(cards);
   ASSERT_EQ(card::CardCount, cards);
-  AnalogInputWindow = [this] { return inputs; };
-  MonitorWindow = [this] { return monitors; };
+  inputPairs = std::make_shared<TInputPairs>();
 }
 
 // Record device d of the card: card d / 5, pair d mod 5 (4 is the S/PDIF pair, not answered here).
@@ -78,14 +75,14 @@ std::optional<win::MMRESULT> InputWindowsTest::Answer(const win::host::WaveCall&
 }
 
 TfrmAnalogInp* InputWindowsTest::OpenInputs(bool show) {
-  inputs = new TfrmAnalogInp(owner);
+  inputs = new TfrmAnalogInp(owner, inputPairs);
   EXPECT_TRUE(inputs->Ready());
   if (show) inputs->Show();
   return inputs;
 }
 
 TfrmMon* InputWindowsTest::OpenMonitors(bool show) {
-  monitors = new TfrmMon(owner);
+  monitors = new TfrmMon(owner, inputPairs);
   EXPECT_TRUE(monitors->Ready());
   if (show) monitors->Show();
   return monitors;

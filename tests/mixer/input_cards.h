@@ -41,8 +41,8 @@ class InputWindowsTest : public MixerTest {
 
   // Discovers `cards` cards (their devices all present).
   void StartCards(int cards);
-  // The windows, created as the control window creates them (the owner stands for it); each one
-  // is linked as the program-wide reference the other window finds.
+  // The windows, created as the control window creates them (the owner stands for it), both on
+  // the one model of the input pairs.
   TfrmAnalogInp* OpenInputs(bool show = true);
   TfrmMon* OpenMonitors(bool show = true);
   void CloseInputs();
@@ -60,6 +60,7 @@ class InputWindowsTest : public MixerTest {
 
   std::array<CardPair, 16> pairs{};
   bool answerReads = true;  // false: the card leaves every block as it is
+  std::shared_ptr<TInputPairs> inputPairs;  // made by StartCards, as the control window makes it
   TfrmAnalogInp* inputs = nullptr;
   TfrmMon* monitors = nullptr;
 

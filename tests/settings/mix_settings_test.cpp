@@ -58,6 +58,7 @@ class MixSettingsTest : public zelto::test::ControlsTest {
   std::string Choose(const std::function<void(TfrmMixSettings*)>& act) {
     auto* dialog = new TfrmMixSettings(asking);
     dialog->lbDescription->SetCaption("Alle Einstellungen für \"Analog Inputs\" laden aus ...");
+    dialog->CoveredCaptions = covered;
     stepper->Post([&] {
       EXPECT_TRUE(dialog->Modal());
       act(dialog);
@@ -90,6 +91,7 @@ class MixSettingsTest : public zelto::test::ControlsTest {
 
   int answer = win::IDYES;
   forms::TForm* asking = nullptr;
+  Names covered;  // the dialog's CoveredCaptions
   zelto::test::TStepper* stepper = nullptr;
 };
 
@@ -266,18 +268,22 @@ TEST_F(MixSettingsTest, EraseFromTheControlWindowErasesEveryWindowsSectionOfTheN
   const Names all = {"Zelto Studio",          "Analog Inputs Studio", "Analog Input Monitors Studio",
                      "Analog Outputs Studio", "Digital Output Studio", "Digital Input Studio",
                      "Zelto Live",            "Analog Inputs Live",   "Analog Outputs"};
+  const Names mixerWindows = {"Analog Inputs", "Analog Outputs", "Analog Input Monitors", "Digital Input",
+                              "Digital Output"};
   struct Case {
     const char* caption;
+    Names covered;
     Names left;
   } cases[] = {
-      {"Analog Inputs",
+      {"Analog Inputs", {},
        {"Zelto Studio", "Analog Input Monitors Studio", "Analog Outputs Studio", "Digital Output Studio",
         "Digital Input Studio", "Zelto Live", "Analog Inputs Live", "Analog Outputs"}},
-      {"Zelto", {"Zelto Live", "Analog Inputs Live", "Analog Outputs"}},
+      {"Zelto", mixerWindows, {"Zelto Live", "Analog Inputs Live", "Analog Outputs"}},
   };
   for (const Case& c : cases) {
     WriteSections(all);
     asking->SetCaption(c.caption);
+    covered = c.covered;
     zelto::test::FileReplacements replacements(FilePath());
     Choose([&](TfrmMixSettings* dialog) {
       dialog->lstNames->AutomationSet("itemIndex", std::to_string(dialog->lstNames->Items()->IndexOf("Studio")));

@@ -20,6 +20,7 @@
 #include "host/forms/host.h"
 #include "host/win/gui/messages.h"
 #include "host/win/profile.h"
+#include "mixer/mixer_fixture.h"
 #include "mixer/mixer_window.h"
 #include "settings/mix_settings.h"
 #include "shell/mix_control_wnd.h"
@@ -30,6 +31,8 @@
 namespace shell {
 namespace {
 
+using mixer::test::Fader;
+using mixer::test::Find;
 using win::host::WaveCall;
 using win::host::WaveDirection;
 
@@ -105,20 +108,9 @@ class AllSettingsTest : public test::ShellTest {
   void OpenOutputsAt(int left, int right) {
     MixControlWnd->chkAnalogOutputs->SetChecked(true);
     ASSERT_NE(frmWaveLevel, nullptr);
-    Find<forms::TCheckBox>("chkLink12")->SetChecked(false);
-    Fader(1)->SetPosition(left);
-    Fader(2)->SetPosition(right);
-  }
-  template <typename T>
-  static T* Find(const std::string& name) {
-    return dynamic_cast<T*>(frmWaveLevel->FindComponent(name));
-  }
-  static controls::TSlider* Fader(int number) {
-    for (int i = 0; i < frmWaveLevel->ComponentCount(); ++i) {
-      auto* fader = dynamic_cast<controls::TSlider*>(frmWaveLevel->Components(i));
-      if (fader != nullptr && fader->Number() == number) return fader;
-    }
-    return nullptr;
+    Find<forms::TCheckBox>(frmWaveLevel, "chkLink12")->SetChecked(false);
+    Fader(frmWaveLevel, 1)->SetPosition(left);
+    Fader(frmWaveLevel, 2)->SetPosition(right);
   }
   // The last pair value sent to the first output pair of the first card (device 0).
   std::uint32_t FirstPairOnCard() const {
@@ -166,9 +158,9 @@ TEST_F(AllSettingsTest, SavingAndLoadingAllPutsTheSavedLevelsBackOnTheCardForAnO
   EXPECT_EQ(Key("Analog Outputs Studio", "scrOut2"), "100");
   EXPECT_NE(Key("Analog Outputs Studio", "Height"), "none");
 
-  Fader(1)->SetPosition(300);
-  Fader(2)->SetPosition(300);
-  Find<forms::TCheckBox>("chkLink12")->SetChecked(true);  // linked now: the load must not link
+  Fader(frmWaveLevel, 1)->SetPosition(300);
+  Fader(frmWaveLevel, 2)->SetPosition(300);
+  Find<forms::TCheckBox>(frmWaveLevel, "chkLink12")->SetChecked(true);  // linked now: the load must not link
   driver->ClearCalls();
   const TDialogSeen loaded = LoadAll("Studio");
   EXPECT_EQ(loaded.description, "Alle Mixer Einstellungen laden aus ...");
@@ -176,10 +168,10 @@ TEST_F(AllSettingsTest, SavingAndLoadingAllPutsTheSavedLevelsBackOnTheCardForAnO
   ASSERT_NE(frmWaveLevel, nullptr);
   EXPECT_TRUE(frmWaveLevel->Visible());
   EXPECT_FALSE(frmWaveLevel->LoadingFlag());
-  EXPECT_EQ(Fader(1)->Position(), 100);
-  EXPECT_EQ(Fader(2)->Position(), 9);
+  EXPECT_EQ(Fader(frmWaveLevel, 1)->Position(), 100);
+  EXPECT_EQ(Fader(frmWaveLevel, 2)->Position(), 9);
   EXPECT_EQ(FirstPairOnCard(), kStudioPair);
-  EXPECT_FALSE(Find<forms::TCheckBox>("chkLink12")->Checked());
+  EXPECT_FALSE(Find<forms::TCheckBox>(frmWaveLevel, "chkLink12")->Checked());
   // Nothing is left of the dialog.
   EXPECT_EQ(ShownDialog(), nullptr);
   for (forms::TCustomForm* form : forms::host::TopLevelForms()) {
@@ -189,7 +181,7 @@ TEST_F(AllSettingsTest, SavingAndLoadingAllPutsTheSavedLevelsBackOnTheCardForAnO
 
 TEST_F(AllSettingsTest, AClosedWindowIsSavedFromTheCardAndLoadedOntoItAndStaysClosed) {
   OpenOutputsAt(100, 9);
-  Find<forms::TCheckBox>("chkPeakMeter")->SetChecked(true);
+  Find<forms::TCheckBox>(frmWaveLevel, "chkPeakMeter")->SetChecked(true);
   MixControlWnd->chkAnalogOutputs->SetChecked(false);
   ASSERT_EQ(frmWaveLevel, nullptr);
   SaveAll("Studio");  // the window is closed: its levels come from the card
@@ -201,7 +193,7 @@ TEST_F(AllSettingsTest, AClosedWindowIsSavedFromTheCardAndLoadedOntoItAndStaysCl
   EXPECT_TRUE(driver->OpenHandles().empty());
 
   OpenOutputsAt(300, 300);
-  Find<forms::TCheckBox>("chkPeakMeter")->SetChecked(false);
+  Find<forms::TCheckBox>(frmWaveLevel, "chkPeakMeter")->SetChecked(false);
   MixControlWnd->chkAnalogOutputs->SetChecked(false);
   ASSERT_EQ(Key("Analog Outputs", "chkPeakMeter"), "0");
   driver->ClearCalls();
@@ -215,8 +207,8 @@ TEST_F(AllSettingsTest, AClosedWindowIsSavedFromTheCardAndLoadedOntoItAndStaysCl
   // Opened again, it shows what the card holds.
   MixControlWnd->chkAnalogOutputs->SetChecked(true);
   ASSERT_NE(frmWaveLevel, nullptr);
-  EXPECT_EQ(Fader(1)->Position(), 100);
-  EXPECT_EQ(Fader(2)->Position(), 9);
+  EXPECT_EQ(Fader(frmWaveLevel, 1)->Position(), 100);
+  EXPECT_EQ(Fader(frmWaveLevel, 2)->Position(), 9);
 }
 
 TEST_F(AllSettingsTest, TheControlWindowsBoxesFollowItsNamedSection) {

@@ -50,7 +50,7 @@ TEST_F(WindowBoxesTest, TheBoxOpensAndClosesItsWindow) {
   EXPECT_EQ(driver->OpenHandles().size(), 16u);
   // Checking again changes nothing.
   mixer::TMixerWindow* first = frmWaveLevel;
-  MixControlWnd->chkAnalogOutputsClick(MixControlWnd->chkAnalogOutputs);
+  MixControlWnd->WindowBoxClick(MixControlWnd->chkAnalogOutputs);
   EXPECT_EQ(frmWaveLevel, first);
   MixControlWnd->chkAnalogOutputs->SetChecked(false);
   EXPECT_EQ(frmWaveLevel, nullptr);
@@ -60,6 +60,29 @@ TEST_F(WindowBoxesTest, TheBoxOpensAndClosesItsWindow) {
 
 // The digital windows through their boxes: two handles per card each, and their own close button
 // clears their box.
+// Each row of the table of kinds: its box, standing in the first panel top down, opens a window
+// of the row's caption into the row's reference.
+TEST_F(WindowBoxesTest, EveryKindsBoxOpensAWindowOfItsCaptionIntoItsReference) {
+  Create();
+  MixControlWnd->Show();
+  int lastTop = -1;
+  for (int i = 0; i < MixControlWnd->Panel1->ControlCount(); ++i) {
+    EXPECT_GT(MixControlWnd->Panel1->Controls(i)->Top(), lastTop) << "the boxes are made top down";
+    lastTop = MixControlWnd->Panel1->Controls(i)->Top();
+  }
+  EXPECT_EQ(MixControlWnd->Panel1->ControlCount(), static_cast<int>(TMixControlWnd::WindowKinds().size()));
+  for (const TWindowKind& kind : TMixControlWnd::WindowKinds()) {
+    forms::TCheckBox* box = MixControlWnd->Box(kind);
+    ASSERT_NE(box, nullptr) << kind.caption;
+    EXPECT_EQ(box->Parent(), MixControlWnd->Panel1) << kind.caption;
+    box->SetChecked(true);
+    ASSERT_NE(*kind.reference, nullptr) << kind.caption;
+    EXPECT_EQ((*kind.reference)->Caption(), kind.caption);
+    box->SetChecked(false);
+    EXPECT_EQ(*kind.reference, nullptr) << kind.caption;
+  }
+}
+
 TEST_F(WindowBoxesTest, TheDigitalBoxesOpenAndCloseTheirWindows) {
   struct Case {
     controls::TExtCheckBox* TMixControlWnd::*box;

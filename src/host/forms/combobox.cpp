@@ -10,22 +10,8 @@
 
 namespace forms {
 
-class TCustomComboBox::ItemList : public TStrings {
- public:
-  explicit ItemList(TCustomComboBox* owner) : owner_(owner) {}
-
- protected:
-  void Inserted(int index) override { owner_->ItemInserted(index); }
-  void Deleted(int index) override { owner_->ItemDeleted(index); }
-  void Replaced(int index) override { owner_->ItemReplaced(index); }
-  void Reset() override { owner_->ItemsReset(); }
-
- private:
-  TCustomComboBox* owner_;
-};
-
 TCustomComboBox::TCustomComboBox(TComponent* owner)
-    : TWinControl(owner), box_(new QComboBox), items_(std::make_unique<ItemList>(this)) {
+    : TCustomListControl(owner), box_(new QComboBox) {
   SetControlStyle(ControlStyle() & ~(csClickEvents | csDoubleClicks));
   box_->setEditable(true);
   box_->setInsertPolicy(QComboBox::NoInsert);
@@ -69,38 +55,23 @@ void TCustomComboBox::SetStyle(TComboBoxStyle style) {
   UpdatePeerLook();
 }
 
-TStrings* TCustomComboBox::Items() const { return items_.get(); }
-
-void TCustomComboBox::SetItems(const std::vector<std::string>& items) { items_->Assign(items); }
-
-bool TCustomComboBox::Sorted() const { return items_->Sorted(); }
-
-void TCustomComboBox::SetSorted(bool sorted) { items_->SetSorted(sorted); }
-
 void TCustomComboBox::Clear() {
-  items_->Clear();
+  Items()->Clear();
   SetText("");
-}
-
-void TCustomComboBox::SetItemIndex(int index) {
-  if (index < 0 || index >= items_->Count()) index = -1;
-  if (index == itemIndex_) return;
-  itemIndex_ = index;
-  SyncSelection();
 }
 
 std::string TCustomComboBox::Text() const {
   if (box_->isEditable()) return box_->currentText().toStdString();
-  return itemIndex_ >= 0 ? items_->Strings(itemIndex_) : std::string();
+  return itemIndex_ >= 0 ? Items()->Strings(itemIndex_) : std::string();
 }
 
 void TCustomComboBox::SetText(const std::string& text) {
   if (style_ == csDropDownList) {
-    SetItemIndex(items_->IndexOf(text));
+    SetItemIndex(Items()->IndexOf(text));
     return;
   }
   QSignalBlocker block(box_);
-  itemIndex_ = items_->IndexOf(text);
+  itemIndex_ = Items()->IndexOf(text);
   box_->setCurrentIndex(itemIndex_);
   box_->setEditText(QString::fromStdString(text));
 }
@@ -131,7 +102,7 @@ void TCustomComboBox::ItemInserted(int index) {
   {
     QSignalBlocker block(box_);
     QString edit = box_->currentText();
-    box_->insertItem(index, QString::fromStdString(items_->Strings(index)));
+    box_->insertItem(index, QString::fromStdString(Items()->Strings(index)));
     if (box_->isEditable() && itemIndex_ < 0) box_->setEditText(edit);
   }
   itemIndex_ = host::SelectionAfterInsert(itemIndex_, index);
@@ -149,27 +120,17 @@ void TCustomComboBox::ItemDeleted(int index) {
 
 void TCustomComboBox::ItemReplaced(int index) {
   QSignalBlocker block(box_);
-  box_->setItemText(index, QString::fromStdString(items_->Strings(index)));
+  box_->setItemText(index, QString::fromStdString(Items()->Strings(index)));
 }
 
-void TCustomComboBox::ItemsReset() {
-  {
-    QSignalBlocker block(box_);
-    box_->clear();
-    box_->addItems(host::ToQStrings(items_->ToVector()));
-  }
-  itemIndex_ = -1;
-  SyncSelection();
-}
-
-void TCustomComboBox::UpdatePeerLook() {
-  TWinControl::UpdatePeerLook();
-  host::SetFieldColor(Peer(), Color());
+void TCustomComboBox::ReplacePeerItems(const QStringList& items) {
+  QSignalBlocker block(box_);
+  box_->clear();
+  box_->addItems(items);
 }
 
 void TCustomComboBox::DescribeState(host::StateWriter& out) const {
-  out.Int("itemIndex", itemIndex_);
-  out.Texts("items", items_->ToVector());
+  TCustomListControl::DescribeState(out);
   out.Text("text", Text());
 }
 
@@ -177,7 +138,7 @@ bool TCustomComboBox::AutomationSet(const std::string& property, const std::stri
   if (!Enabled()) return false;
   if (property == "itemIndex") {
     auto index = host::ParseInt(value);
-    if (!index || *index < 0 || *index >= items_->Count()) return false;
+    if (!index || *index < 0 || *index >= Items()->Count()) return false;
     SetItemIndex(*index);
     UserSelected(*index);
     return true;

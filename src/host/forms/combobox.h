@@ -7,8 +7,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "host/forms/strings.h"
-#include "host/forms/wincontrol.h"
+#include "host/forms/listcontrol.h"
 
 class QComboBox;
 
@@ -16,7 +15,7 @@ namespace forms {
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
 
-class TCustomComboBox : public TWinControl {
+class TCustomComboBox : public TCustomListControl {
  public:
   explicit TCustomComboBox(TComponent* owner);
   ~TCustomComboBox() override;
@@ -24,13 +23,7 @@ class TCustomComboBox : public TWinControl {
 
   TComboBoxStyle Style() const { return style_; }
   void SetStyle(TComboBoxStyle style);
-  TStrings* Items() const;
-  void SetItems(const std::vector<std::string>& items);
-  bool Sorted() const;
-  void SetSorted(bool sorted);
   // An index outside the items selects nothing.
-  int ItemIndex() const { return itemIndex_; }
-  void SetItemIndex(int index);
   // The edit's text, or the selected item's in a drop-down list.
   std::string Text() const;
   // In a drop-down list, selects the item of that text (without regard to case), if any.
@@ -47,24 +40,19 @@ class TCustomComboBox : public TWinControl {
 
  protected:
   virtual void Change();
-  void UpdatePeerLook() override;
   bool WantsChars() const override { return true; }  // typing selects by the first letters
 
  private:
-  class ItemList;
-  friend class ItemList;
-  void ItemInserted(int index);
-  void ItemDeleted(int index);
-  void ItemReplaced(int index);
-  void ItemsReset();
-  void SyncSelection();
+  void ItemInserted(int index) override;
+  void ItemDeleted(int index) override;
+  void ItemReplaced(int index) override;
+  void ReplacePeerItems(const QStringList& items) override;
+  void SyncSelection() override;
   void UserSelected(int index);
   void ConnectEdit();
 
   QComboBox* box_;
-  std::unique_ptr<ItemList> items_;
   TComboBoxStyle style_ = csDropDown;
-  int itemIndex_ = -1;
   int dropDownCount_ = 8;
   QPointer<QLineEdit> connectedEdit_;  // the edit whose typing is connected
   QObject slots_;  // context of the peer's signal connections; goes before the peer does

@@ -8,7 +8,7 @@
 
 #include "host/forms/accessible_peer.h"
 #include "host/forms/application.h"
-#include "host/forms/flag_scope.h"
+#include "host/win/scope.h"
 #include "host/forms/peer.h"
 #include "host/forms/wincontrol.h"
 
@@ -69,9 +69,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
   peer_->installEventFilter(filter_);
   font_.OnChange = [this](TObject*) {
     if (!fontChanging_) parentFont_ = false;
-    UpdatePeerLook();
-    FontChanged();
-    PassToChildren(&TControl::ApplyParentFont);
+    InheritableChanged(TInheritable::Font);
   };
   UpdatePeerLook();
 }
@@ -98,9 +96,9 @@ void TControl::SetParent(TWinControl* parent) {
     parent_->AddChild(this);
     peer_->setParent(parent_->Peer());
     SyncPeerGeometry();
-    ApplyParentFont();
-    ApplyParentColor();
-    ApplyParentShowHint();
+    for (TInheritable property : {TInheritable::Font, TInheritable::Color, TInheritable::ShowHint}) {
+      FollowParent(property);
+    }
   } else if (!IsForm()) {
     peer_->setParent(nullptr);
   }
@@ -193,64 +191,64 @@ void TControl::SetShowHint(bool show) {
   parentShowHint_ = false;
   if (show == showHint_) return;
   showHint_ = show;
-  UpdatePeerLook();
-  PassToChildren(&TControl::ApplyParentShowHint);
+  InheritableChanged(TInheritable::ShowHint);
 }
 
-void TControl::SetParentShowHint(bool parent) {
-  if (parent == parentShowHint_) return;
-  parentShowHint_ = parent;
-  ApplyParentShowHint();
-}
+void TControl::SetParentShowHint(bool parent) { SetFromParent(TInheritable::ShowHint, parent); }
 
-void TControl::ApplyParentShowHint() {
-  if (!parentShowHint_ || parent_ == nullptr) return;
-  bool show = parent_->showHint_;
-  if (show != showHint_) {
-    showHint_ = show;
-    UpdatePeerLook();
-    PassToChildren(&TControl::ApplyParentShowHint);
-  }
-}
-
-void TControl::SetParentFont(bool parent) {
-  if (parent == parentFont_) return;
-  parentFont_ = parent;
-  ApplyParentFont();
-}
-
-void TControl::ApplyParentFont() {
-  if (!parentFont_ || parent_ == nullptr) return;
-  host::FlagScope changing(fontChanging_);
-  font_.Assign(parent_->font_);
-}
+void TControl::SetParentFont(bool parent) { SetFromParent(TInheritable::Font, parent); }
 
 void TControl::SetColor(TColor color) {
   parentColor_ = false;
   if (color == color_) return;
   color_ = color;
+  InheritableChanged(TInheritable::Color);
+}
+
+void TControl::SetParentColor(bool parent) { SetFromParent(TInheritable::Color, parent); }
+
+bool& TControl::FromParentFlag(TInheritable property) {
+  switch (property) {
+    case TInheritable::Font: return parentFont_;
+    case TInheritable::Color: return parentColor_;
+    case TInheritable::ShowHint: break;
+  }
+  return parentShowHint_;
+}
+
+void TControl::SetFromParent(TInheritable property, bool fromParent) {
+  bool& flag = FromParentFlag(property);
+  if (fromParent == flag) return;
+  flag = fromParent;
+  FollowParent(property);
+}
+
+void TControl::FollowParent(TInheritable property) {
+  if (!FromParentFlag(property) || parent_ == nullptr) return;
+  switch (property) {
+    case TInheritable::Font: {
+      // The font's change handler reports the change; it must not clear ParentFont for it.
+      const win::host::FlagScope changing(fontChanging_);
+      font_.Assign(parent_->font_);
+      return;
+    }
+    case TInheritable::Color:
+      if (parent_->color_ == color_) return;
+      color_ = parent_->color_;
+      break;
+    case TInheritable::ShowHint:
+      if (parent_->showHint_ == showHint_) return;
+      showHint_ = parent_->showHint_;
+      break;
+  }
+  InheritableChanged(property);
+}
+
+void TControl::InheritableChanged(TInheritable property) {
   UpdatePeerLook();
-  ColorChanged();
-  PassToChildren(&TControl::ApplyParentColor);
-}
-
-void TControl::SetParentColor(bool parent) {
-  if (parent == parentColor_) return;
-  parentColor_ = parent;
-  ApplyParentColor();
-}
-
-void TControl::ApplyParentColor() {
-  if (!parentColor_ || parent_ == nullptr) return;
-  if (parent_->color_ == color_) return;
-  color_ = parent_->color_;
-  UpdatePeerLook();
-  ColorChanged();
-  PassToChildren(&TControl::ApplyParentColor);
-}
-
-void TControl::PassToChildren(void (TControl::*follow)()) {
-  for (TControl* child : ChildControls()) (child->*follow)();
+  if (property == TInheritable::Font) FontChanged();
+  if (property == TInheritable::Color) ColorChanged();
+  for (TControl* child : ChildControls()) child->FollowParent(property);
 }
 
 void TControl::SetCursor(TCursor cursor) {

@@ -203,13 +203,17 @@ class TControl : public TComponent {
   friend class TWinControl;
   friend class host::PeerFilter;
   friend class host::Peer;
-  void ApplyParentFont();
-  void ApplyParentColor();
-  void ApplyParentShowHint();
+  // The properties a control takes from its parent while its Parent<X> flag is set.
+  enum class TInheritable { Font, Color, ShowHint };
+  bool& FromParentFlag(TInheritable property);
+  // SetParentFont, SetParentColor, SetParentShowHint: a flag set takes the parent's value at once.
+  void SetFromParent(TInheritable property, bool fromParent);
+  // Takes the parent's value while the flag is set.
+  void FollowParent(TInheritable property);
+  // A changed value: the peer's look, the change notification, then the children that follow.
+  void InheritableChanged(TInheritable property);
   // The controls standing in this one (a windowed control's children; none for the others).
   virtual std::span<TControl* const> ChildControls() const { return {}; }
-  // Hands a change of a property that children may follow (font, colour, hint switch) on to them.
-  void PassToChildren(void (TControl::*follow)());
   // One handler per kind of peer event (PeerEvent picks it); true swallows the event.
   bool PeerMousePress(QMouseEvent* event);
   bool PeerMouseDoubleClick(QMouseEvent* event);

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "host/forms/application.h"
-#include "host/forms/flag_scope.h"
+#include "host/win/scope.h"
 #include "host/forms/host.h"
 #include "host/forms/peer.h"
 
@@ -223,7 +223,7 @@ void TCustomForm::SyncWindowGeometry() {
   FrameMetrics f = FrameMetricsOf(borderStyle_);
   QWidget* w = Peer();
   QRect want(Left() + f.border, Top() + f.border + f.caption, ClientWidth(), ClientHeight());
-  host::FlagScope adjusting(adjustingPeer_);
+  win::host::FlagScope adjusting(adjustingPeer_);
   if (Sizeable(borderStyle_) && windowState_ == wsNormal) {
     // The window manager learns the tracking limits, so that a user's resize stops at them
     // instead of being undone afterwards.
@@ -291,7 +291,7 @@ void TCustomForm::SetVisible(bool visible) {
 void TCustomForm::ApplyWindowState() {
   if (!Visible()) return;
   QWidget* w = Peer();
-  host::FlagScope adjusting(adjustingPeer_);
+  win::host::FlagScope adjusting(adjustingPeer_);
   switch (windowState_) {
     case wsMinimized: w->showMinimized(); break;
     default: w->showNormal(); break;

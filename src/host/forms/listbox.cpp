@@ -11,21 +11,6 @@
 
 namespace forms {
 
-// The items, telling the list box about each change.
-class TCustomListBox::ItemList : public TStrings {
- public:
-  explicit ItemList(TCustomListBox* owner) : owner_(owner) {}
-
- protected:
-  void Inserted(int index) override { owner_->ItemInserted(index); }
-  void Deleted(int index) override { owner_->ItemDeleted(index); }
-  void Replaced(int index) override { owner_->ItemReplaced(index); }
-  void Reset() override { owner_->ItemsReset(); }
-
- private:
-  TCustomListBox* owner_;
-};
-
 // Notes the selected row when a mouse press begins, so that a press on the row that is selected
 // already still counts as the user's selection.
 class TCustomListBox::PressWatch : public QObject {
@@ -55,7 +40,7 @@ class RowHeight : public QStyledItemDelegate {
 }  // namespace
 
 TCustomListBox::TCustomListBox(TComponent* owner)
-    : TWinControl(owner), list_(new QListWidget), items_(std::make_unique<ItemList>(this)),
+    : TCustomListControl(owner), list_(new QListWidget),
       slots_(std::make_unique<PressWatch>(this)) {
   SetControlStyle(ControlStyle() & ~(csClickEvents | csDoubleClicks));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -83,22 +68,7 @@ TCustomListBox::~TCustomListBox() {
   slots_.reset();
 }
 
-TStrings* TCustomListBox::Items() const { return items_.get(); }
-
-void TCustomListBox::SetItems(const std::vector<std::string>& items) { items_->Assign(items); }
-
-bool TCustomListBox::Sorted() const { return items_->Sorted(); }
-
-void TCustomListBox::SetSorted(bool sorted) { items_->SetSorted(sorted); }
-
-void TCustomListBox::Clear() { items_->Clear(); }
-
-void TCustomListBox::SetItemIndex(int index) {
-  if (index < 0 || index >= items_->Count()) index = -1;
-  if (index == itemIndex_) return;
-  itemIndex_ = index;
-  SyncSelection();
-}
+void TCustomListBox::Clear() { Items()->Clear(); }
 
 void TCustomListBox::SetItemHeight(int height) {
   if (height == itemHeight_ || height <= 0) return;
@@ -124,7 +94,7 @@ void TCustomListBox::SyncSelection() {
 void TCustomListBox::ItemInserted(int index) {
   {
     QSignalBlocker block(list_);
-    list_->insertItem(index, QString::fromStdString(items_->Strings(index)));
+    list_->insertItem(index, QString::fromStdString(Items()->Strings(index)));
   }
   itemIndex_ = host::SelectionAfterInsert(itemIndex_, index);
   SyncSelection();
@@ -141,33 +111,19 @@ void TCustomListBox::ItemDeleted(int index) {
 
 void TCustomListBox::ItemReplaced(int index) {
   QSignalBlocker block(list_);
-  list_->item(index)->setText(QString::fromStdString(items_->Strings(index)));
+  list_->item(index)->setText(QString::fromStdString(Items()->Strings(index)));
 }
 
-void TCustomListBox::ItemsReset() {
-  {
-    QSignalBlocker block(list_);
-    list_->clear();
-    list_->addItems(host::ToQStrings(items_->ToVector()));
-  }
-  itemIndex_ = -1;
-  SyncSelection();
-}
-
-void TCustomListBox::UpdatePeerLook() {
-  TWinControl::UpdatePeerLook();
-  host::SetFieldColor(Peer(), Color());
-}
-
-void TCustomListBox::DescribeState(host::StateWriter& out) const {
-  out.Int("itemIndex", itemIndex_);
-  out.Texts("items", items_->ToVector());
+void TCustomListBox::ReplacePeerItems(const QStringList& items) {
+  QSignalBlocker block(list_);
+  list_->clear();
+  list_->addItems(items);
 }
 
 bool TCustomListBox::AutomationSet(const std::string& property, const std::string& value) {
   auto index = host::ParseInt(value);
   if (property != "itemIndex" || !index) return TWinControl::AutomationSet(property, value);
-  if (*index < 0 || *index >= items_->Count() || !Enabled()) return false;
+  if (*index < 0 || *index >= Items()->Count() || !Enabled()) return false;
   SetItemIndex(*index);
   UserSelected(*index);
   return true;

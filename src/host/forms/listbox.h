@@ -6,52 +6,39 @@
 #include <QObject>
 #include <memory>
 
-#include "host/forms/strings.h"
-#include "host/forms/wincontrol.h"
+#include "host/forms/listcontrol.h"
 
 class QListWidget;
 
 namespace forms {
 
-class TCustomListBox : public TWinControl {
+class TCustomListBox : public TCustomListControl {
  public:
   explicit TCustomListBox(TComponent* owner);
   ~TCustomListBox() override;
   const char* ClassName() const override { return "TCustomListBox"; }
 
-  TStrings* Items() const;
-  void SetItems(const std::vector<std::string>& items);
-  bool Sorted() const;
-  void SetSorted(bool sorted);
   // An index outside the items selects nothing.
-  int ItemIndex() const { return itemIndex_; }
-  void SetItemIndex(int index);
   int ItemHeight() const { return itemHeight_; }
   void SetItemHeight(int height);
   void Clear();
 
-  void DescribeState(host::StateWriter& out) const override;
   // "itemIndex": the user selects that item.
   bool AutomationSet(const std::string& property, const std::string& value) override;
 
  protected:
-  void UpdatePeerLook() override;
   bool WantsChars() const override { return true; }  // typing selects by the first letters
 
  private:
-  class ItemList;
-  friend class ItemList;
   class PressWatch;
-  void ItemInserted(int index);
-  void ItemDeleted(int index);
-  void ItemReplaced(int index);
-  void ItemsReset();
-  void SyncSelection();
+  void ItemInserted(int index) override;
+  void ItemDeleted(int index) override;
+  void ItemReplaced(int index) override;
+  void ReplacePeerItems(const QStringList& items) override;
+  void SyncSelection() override;
   void UserSelected(int row);
 
   QListWidget* list_;
-  std::unique_ptr<ItemList> items_;
-  int itemIndex_ = -1;
   int itemHeight_ = 13;
   int rowBeforePress_ = -1;
   std::unique_ptr<QObject> slots_;  // context of the peer's connections; goes before the peer

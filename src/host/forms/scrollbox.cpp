@@ -8,7 +8,7 @@
 
 #include "host/forms/controltypes.h"
 #include "host/forms/describe.h"
-#include "host/forms/flag_scope.h"
+#include "host/win/scope.h"
 
 namespace forms {
 namespace {
@@ -131,7 +131,7 @@ void TScrollBox::SetBorderStyle(TFormBorderStyle style) {
 }
 
 void TScrollBox::ScrollBy(int dx, int dy) {
-  host::FlagScope updating(updating_);  // the children are half moved until the loop ends
+  win::host::FlagScope updating(updating_);  // the children are half moved until the loop ends
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
     if (c->Align() == alNone) c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
@@ -142,7 +142,7 @@ void TScrollBox::UpdateScrollBars() {
   if (updating_ || Destroying()) return;
   bool changed = false;
   {
-    host::FlagScope updating(updating_);
+    win::host::FlagScope updating(updating_);
     const int w = Width() - 2 * EdgeWidth(), h = Height() - 2 * EdgeWidth();
     const int hRange = horz_.Range(), vRange = vert_.Range();
     bool hShown = horz_.visible_ && hRange > w;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "host/forms/flag_scope.h"
+#include "host/win/scope.h"
 #include "host/forms/form.h"
 #include "host/forms/peer.h"
 
@@ -91,7 +91,7 @@ void TWinControl::Realign() {
 }
 
 void TWinControl::AlignControls() {
-  host::FlagScope aligning(aligning_);
+  win::host::FlagScope aligning(aligning_);
   TRect rect = ClientRect();
   AdjustClientRect(rect);
   for (TAlign kind : {alTop, alBottom, alLeft, alRight, alClient}) {
