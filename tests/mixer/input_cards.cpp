@@ -9,7 +9,6 @@
 #include "card/driver_contract.h"
 #include "host/forms/host.h"
 #include "host/win/heap16.h"
-#include "mixer/input_windows.h"
 
 namespace mixer::test {
 

@@ -12,9 +12,8 @@
 #include "support/message_stepper.h"
 #include "support/recording_wave_driver.h"
 #include "host/wave/wave.h"
-#include "host/forms/speedbutton.h"
-#include "host/win/gui/sysmenu.h"
 #include "mixer/mixer_messages.h"
+#include "mixer/window_probes.h"
 
 namespace mixer::test {
 
@@ -32,39 +31,6 @@ class TOwnerWindow : public forms::TForm {
 };
 
 using zelto::test::TStepper;
-
-// A window's component of a name, as the type asked; null when there is none or it is of another type.
-template <typename T>
-T* Find(const forms::TComponent* window, const std::string& name) {
-  return dynamic_cast<T*>(window->FindComponent(name));
-}
-
-// A window's fader of a number (1-based across cards), or null.
-inline controls::TSlider* Fader(const forms::TComponent* window, int number) {
-  for (int i = 0; i < window->ComponentCount(); ++i) {
-    auto* fader = dynamic_cast<controls::TSlider*>(window->Components(i));
-    if (fader != nullptr && fader->Number() == number) return fader;
-  }
-  return nullptr;
-}
-
-// The analog output window's mute button of a channel (0-based across cards: its Tag), or null.
-inline forms::TSpeedButton* MuteButton(const forms::TComponent* window, int channel) {
-  for (int i = 0; i < window->ComponentCount(); ++i) {
-    auto* button = dynamic_cast<forms::TSpeedButton*>(window->Components(i));
-    if (button != nullptr && button->Tag() == channel) return button;
-  }
-  return nullptr;
-}
-
-// The entries of a window's system menu after the standard ones: the text, "*" when checked.
-inline std::vector<std::string> MenuExtras(const forms::TCustomForm* window) {
-  std::vector<std::string> out;
-  for (const auto& e : win::host::SystemMenuEntries(window->Handle())) {
-    if (!e.separator && e.id >= 1 && e.id < 0xF000) out.push_back(e.text + (e.checked ? "*" : ""));
-  }
-  return out;
-}
 
 class MixerTest : public zelto::test::ControlsTest {
  protected:

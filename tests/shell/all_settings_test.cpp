@@ -20,7 +20,7 @@
 #include "host/forms/host.h"
 #include "host/win/gui/messages.h"
 #include "host/win/profile.h"
-#include "mixer/mixer_fixture.h"
+#include "mixer/window_probes.h"
 #include "mixer/mixer_window.h"
 #include "settings/mix_settings.h"
 #include "shell/mix_control_wnd.h"
