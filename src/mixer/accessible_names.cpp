@@ -6,9 +6,13 @@
 #include <string>
 
 #include "controls/accessible_controls.h"
+#include "controls/levelmeter.h"
+#include "controls/slider.h"
+#include "host/forms/checkbox.h"
+#include "host/forms/form.h"
+#include "host/forms/label.h"
 #include "host/forms/speedbutton.h"
 #include "mixer/fader_scales.h"
-#include "mixer/mixer_window.h"
 #include "mixer/route_table.h"
 
 namespace mixer {
@@ -57,7 +61,7 @@ int FirstChannelIn(const forms::TWinControl* column) {
 }
 
 // A pair's column and its link box; faders, meters and the buttons of the analog windows.
-void NameAnalog(TMixerWindow* window, const TWords& w) {
+void NameAnalog(forms::TCustomForm* window, const TWords& w) {
   const std::string kind = window->ClassName();
   for (int i = 0; i < window->ComponentCount(); ++i) {
     auto* control = dynamic_cast<forms::TControl*>(window->Components(i));
@@ -94,7 +98,7 @@ void NameAnalog(TMixerWindow* window, const TWords& w) {
 }
 
 // The card label ("S/PDIF IN II") that stands under a meter column: the nearest one.
-std::string CardLabelOf(TMixerWindow* window, const forms::TControl* column) {
+std::string CardLabelOf(forms::TCustomForm* window, const forms::TControl* column) {
   std::string best;
   int distance = std::numeric_limits<int>::max();
   for (int i = 0; i < window->ComponentCount(); ++i) {
@@ -110,7 +114,7 @@ std::string CardLabelOf(TMixerWindow* window, const forms::TControl* column) {
 }
 
 // The digital windows: one meter pair per card under its card label.
-void NameDigital(TMixerWindow* window) {
+void NameDigital(forms::TCustomForm* window) {
   for (int i = 0; i < window->ComponentCount(); ++i) {
     auto* meter = dynamic_cast<controls::TLevelMeter*>(window->Components(i));
     if (meter == nullptr || meter->Parent() == nullptr) continue;
@@ -122,7 +126,7 @@ void NameDigital(TMixerWindow* window) {
 
 }  // namespace
 
-void NameForAssistiveTechnology(TMixerWindow* window) {
+void NameForAssistiveTechnology(forms::TCustomForm* window) {
   static const TWords kOutputs{"Output", "Outputs", "level", &OutputLevelScale()};
   static const TWords kInputs{"Input", "Inputs", "gain", &InputGainScale()};
   static const TWords kMonitors{"Input", "Inputs", "monitor level", &MonitorLevelScale()};

@@ -57,6 +57,14 @@ int TfrmAnalogInp::FullWidth() const { return 330 * card::CardCount - 16 * (card
 const TFaderMessages* TfrmAnalogInp::FaderMessages() const { return &kGainMessages; }
 const TMeterMessages* TfrmAnalogInp::MeterMessages() const { return &kInputMeterMessages; }
 
+// The pairs' block is this window's, as every block of a window.
+void TfrmAnalogInp::AllocateBlocks() { pairs_->AllocateBlock(); }
+
+void TfrmAnalogInp::DoDestroy() {
+  TMixerWindow::DoDestroy();
+  pairs_->FreeBlock();
+}
+
 void TfrmAnalogInp::FormShow(forms::TObject* sender) {
   SetLoadingFlag(false);
   TMixerWindow::FormShow(sender);

@@ -56,8 +56,10 @@ class TfrmAnalogInp : public TMixerWindow {
   int FullWidth() const override;
   const TFaderMessages* FaderMessages() const override;
   const TMeterMessages* MeterMessages() const override;
+  void AllocateBlocks() override;
   void ReadFromCard() override;
   bool MeterSectionVisible() const override { return pnMeters->Visible(); }
+  void DoDestroy() override;
 
  private:
   void BuildDesign();

@@ -1,13 +1,14 @@
 #include "mixer/input_pairs.h"
 
-
 namespace mixer {
 
 namespace {
 std::size_t Offset(int pair) { return 4 * static_cast<std::size_t>(pair); }
 }  // namespace
 
-TInputPairs::TInputPairs() { block_.Allocate(kPairStateBlockSize); }
+void TInputPairs::AllocateBlock() { block_.Allocate(kPairStateBlockSize); }
+
+void TInputPairs::FreeBlock() { block_.Free(); }
 
 TPairState TInputPairs::Record(int pair) const { return TPairState::FromValue(block_.DWord(Offset(pair))); }
 
@@ -18,7 +19,6 @@ void TInputPairs::Store(int pair, const TPairState& record) {
 }
 
 win::DWORD TInputPairs::Address(int pair) const { return block_.Address(static_cast<win::DWORD>(Offset(pair))); }
-
 
 void TInputPairs::Changed(int pair, const void* by) const {
   // A copy: a listener may stop listening while it is told.

@@ -4,6 +4,11 @@
 // control window makes and hands to both windows, so that neither reaches into the other. It holds
 // the driver-shared block into which the card answers WIDM_GET_PAIR_STATE, the records the windows
 // wrote, and the listeners told when a window changed a pair on the card.
+//
+// The block is the analog input window's: that window allocates it when it is created and frees it
+// when it is destroyed, like every other block of a window. While no block is allocated, records
+// read as zero and a stored record goes nowhere (the input window reads every record from the card
+// when it is shown).
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -16,15 +21,22 @@ namespace mixer {
 
 class TInputPairs {
  public:
-  // Allocates the block; without the heap it stays empty (address 0, records read as zero).
-  TInputPairs();
+  TInputPairs() = default;
+  TInputPairs(const TInputPairs&) = delete;
+  TInputPairs& operator=(const TInputPairs&) = delete;
+
+  // The analog input window's creation and destruction. Without the heap the block stays empty
+  // (address 0, records read as zero).
+  void AllocateBlock();
+  void FreeBlock();
 
   // The record of pair p (0-based across cards) as last read from the card or written by a window.
   TPairState Record(int pair) const;
   // Keeps a record that a window is about to send to the card, or sent.
   void Store(int pair, const TPairState& record);
-  // Where the card answers WIDM_GET_PAIR_STATE for pair p.
+  // Where the card answers WIDM_GET_PAIR_STATE for pair p (0 while no block is allocated).
   win::DWORD Address(int pair) const;
+  const TSharedBlock& Block() const { return block_; }
 
   // A window that shows something of a pair's card state listens (TPairListening) for the changes
   // the other window makes.

@@ -52,14 +52,15 @@ TMixControlWnd::TMixControlWnd(forms::TComponent* owner) : forms::TForm(owner) {
   SetIcon(win::LoadIconA(0, "MAINICON"));
 
   Panel1 = MakePanel(this, "Panel1", forms::alTop, 174, 99);
+  // The boxes in the order in which they stand, which is the order of the settings file's keys.
   std::vector<const TWindowKind*> topDown;
   for (const TWindowKind& kind : WindowKinds()) topDown.push_back(&kind);
-  std::stable_sort(topDown.begin(), topDown.end(), [](auto* a, auto* b) { return a->box.top < b->box.top; });
+  std::ranges::sort(topDown, {}, [](const TWindowKind* kind) { return kind->box.top; });
   for (const TWindowKind* kind : topDown) {
     const TWindowBox& b = kind->box;
     controls::TExtCheckBox* box = MakeBox(this, Panel1, b.name, 8, b.top, 125, b.german, b.english);
     box->OnClick = [this](forms::TObject* sender) { WindowBoxClick(sender); };
-    if (b.member != nullptr) this->*b.member = box;
+    this->*b.member = box;
   }
   Panel2 = MakePanel(this, "Panel2", forms::alBottom, 174, 27);
   chkStayOnTop =
@@ -103,9 +104,7 @@ void TMixControlWnd::FormClose(forms::TObject*, forms::TCloseAction&) {
   }
 }
 
-forms::TCheckBox* TMixControlWnd::Box(const TWindowKind& kind) const {
-  return dynamic_cast<forms::TCheckBox*>(FindComponent(kind.box.name));
-}
+forms::TCheckBox* TMixControlWnd::Box(const TWindowKind& kind) const { return this->*kind.box.member; }
 
 void TMixControlWnd::WindowBoxClick(forms::TObject* sender) {
   for (const TWindowKind& kind : WindowKinds()) {
@@ -209,8 +208,11 @@ void TMixControlWnd::WMTrayCallback(forms::TMessage& message) {
 }
 
 void TMixControlWnd::MatchWindowsToBoxes() {
-  for (const TWindowKind& kind : WindowKinds()) {
-    if (Box(kind)->Checked() != (*kind.reference != nullptr)) OpenOrCloseWindow(kind);
+  std::vector<const TWindowKind*> ranked;
+  for (const TWindowKind& kind : WindowKinds()) ranked.push_back(&kind);
+  std::ranges::sort(ranked, {}, &TWindowKind::matchRank);
+  for (const TWindowKind* kind : ranked) {
+    if (Box(*kind)->Checked() != (*kind->reference != nullptr)) OpenOrCloseWindow(*kind);
   }
 }
 

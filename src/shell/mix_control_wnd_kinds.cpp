@@ -24,17 +24,17 @@ mixer::TMixerWindow* MakeWithPairs(TMixControlWnd* owner) {
 // clang-format off
 constexpr TWindowKind kWindowKinds[] = {
   // caption                 factory                              reference
-  //   box: name, top, German and English caption, member                                                       loading flag
+  //   box: name, top, German and English caption, member                                             loading flag, match rank
   {"Analog Inputs",         MakeWithPairs<mixer::TfrmAnalogInp>, &frmAnalogInp,
-     {"chkAnalogInputs",   5,  " Analog &Inputs",         " Analog &Inputs",         &TMixControlWnd::chkAnalogInputs},   true},
+     {"chkAnalogInputs",   5,  " Analog &Inputs",         " Analog &Inputs",         &TMixControlWnd::chkAnalogInputs},   true, 0},
   {"Analog Outputs",        Make<mixer::TfrmWaveLevel>,          &frmWaveLevel,
-     {"chkAnalogOutputs",  39, " Analog &Outputs",        " Analog &Outputs",        &TMixControlWnd::chkAnalogOutputs},  true},
+     {"chkAnalogOutputs",  39, " Analog &Outputs",        " Analog &Outputs",        &TMixControlWnd::chkAnalogOutputs},  true, 4},
   {"Analog Input Monitors", MakeWithPairs<mixer::TfrmMon>,       &frmMon,
-     {"chkAnalogMonitors", 22, " Analog Input &Monitors", " Analog Input &Monitors", &TMixControlWnd::chkAnalogMonitors}, true},
+     {"chkAnalogMonitors", 22, " Analog Input &Monitors", " Analog Input &Monitors", &TMixControlWnd::chkAnalogMonitors}, true, 3},
   {"Digital Input",         Make<mixer::TfrmDigInp>,             &frmDigInp,
-     {"chkDigitalInputs",  60, " &Digital Input",         " &Digital Input",         &TMixControlWnd::chkDigitalInputs},  false},
+     {"chkDigitalInputs",  60, " &Digital Input",         " &Digital Input",         &TMixControlWnd::chkDigitalInputs},  false, 1},
   {"Digital Output",        Make<mixer::TfrmDigOut>,             &frmDigOut,
-     {"chkDigitalOutputs", 77, " Digital O&utput",        " Digital O&utput",        &TMixControlWnd::chkDigitalOutputs}, false},
+     {"chkDigitalOutputs", 77, " Digital O&utput",        " Digital O&utput",        &TMixControlWnd::chkDigitalOutputs}, false, 2},
 };
 // clang-format on
 

@@ -3,7 +3,8 @@
 // of kinds (TMixControlWnd::WindowKinds, mix_control_wnd_kinds.cpp), in the order in which a load
 // or save of all settings goes through the windows. From the rows follow the control window's
 // window boxes (made in the order in which they stand, top down), their click handler, the order
-// of all settings, and the sections that go with a name of all settings when it is erased. A
+// of all settings, the order in which boxes are matched to windows after such a run, and the
+// sections that go with a name of all settings when it is erased. A
 // window kind joins the program by its row, its form and its program-wide reference
 // (program_windows.h).
 namespace controls {
@@ -40,6 +41,10 @@ struct TWindowKind {
   // A load of all settings sets the window's loading flag: its linked fader pairs must not move
   // each other while loaded values arrive.
   bool loadingFlag;
+  // Where the kind stands (0 first) when the boxes clicked during a run of all settings are put
+  // into effect after it: analog inputs, digital input, digital output, input monitors, analog
+  // outputs, the order in which the window boxes have always been matched to their windows.
+  int matchRank;
 };
 
 }  // namespace shell

@@ -4,6 +4,9 @@
 // the card as the hand's would.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <type_traits>
+
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <functional>
@@ -27,7 +30,12 @@ class AccessibleNamesTest : public test::MixerTest {
   T* Open(int cards) {
     if (!discovered) Discover(cards);  // once: the devices stay for every window of the test
     discovered = true;
-    auto* w = new T(owner);
+    T* w = nullptr;
+    if constexpr (std::is_constructible_v<T, forms::TComponent*>) {
+      w = new T(owner);
+    } else {
+      w = new T(owner, pairs);  // the input windows share the model of the input pairs
+    }
     w->Show();
     window = w;
     driver->ClearCalls();
@@ -49,6 +57,7 @@ class AccessibleNamesTest : public test::MixerTest {
     return nullptr;
   }
 
+  std::shared_ptr<TInputPairs> pairs = std::make_shared<TInputPairs>();
   TMixerWindow* window = nullptr;
   bool discovered = false;
 };

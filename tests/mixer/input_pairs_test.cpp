@@ -16,6 +16,7 @@ using InputPairsTest = MixerTest;
 
 TEST_F(InputPairsTest, RecordsAreKeptPerPairInTheBlockTheCardAnswersInto) {
   TInputPairs pairs;
+  pairs.AllocateBlock();
   ASSERT_NE(pairs.Address(0), 0u);
   EXPECT_EQ(pairs.Address(15), pairs.Address(0) + 4 * 15);
   pairs.Store(15, TPairState{skCD, 1, skCD, 3});
@@ -24,6 +25,12 @@ TEST_F(InputPairsTest, RecordsAreKeptPerPairInTheBlockTheCardAnswersInto) {
   EXPECT_EQ(pairs.Record(0), (TPairState{skMic, 0, skLine, 0}));
   EXPECT_EQ(pairs.Record(1), TPairState{});
   EXPECT_EQ(pairs.Record(20), TPairState{}) << "a pair beyond the block reads as zero";
+
+  pairs.FreeBlock();
+  EXPECT_EQ(pairs.Address(0), 0u);
+  EXPECT_EQ(pairs.Record(15), TPairState{});
+  pairs.Store(15, TPairState{skCD, 1, skCD, 3});
+  EXPECT_EQ(pairs.Record(15), TPairState{}) << "without the input window's block a record goes nowhere";
 }
 
 TEST_F(InputPairsTest, AChangeIsToldToTheOtherListenersWhileTheyListen) {

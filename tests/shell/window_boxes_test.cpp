@@ -58,8 +58,6 @@ TEST_F(WindowBoxesTest, TheBoxOpensAndClosesItsWindow) {
   EXPECT_TRUE(boxes.empty());
 }
 
-// The digital windows through their boxes: two handles per card each, and their own close button
-// clears their box.
 // Each row of the table of kinds: its box, standing in the first panel top down, opens a window
 // of the row's caption into the row's reference.
 TEST_F(WindowBoxesTest, EveryKindsBoxOpensAWindowOfItsCaptionIntoItsReference) {
@@ -83,6 +81,8 @@ TEST_F(WindowBoxesTest, EveryKindsBoxOpensAWindowOfItsCaptionIntoItsReference) {
   }
 }
 
+// The digital windows through their boxes: two handles per card each, and their own close button
+// clears their box.
 TEST_F(WindowBoxesTest, TheDigitalBoxesOpenAndCloseTheirWindows) {
   struct Case {
     controls::TExtCheckBox* TMixControlWnd::*box;
