@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mixer/design_table.h"
+#include "mixer/window_looks.h"
 
 namespace config {
 
@@ -26,15 +27,11 @@ mixer::TPlace Scale(int ms) {
   return {kBarLeft + kBarThumbMargin + (ms - 1) * travel / 99 - 10, kScaleTop, 20, 13};
 }
 
-// Further properties of the design's rows.
+// Further properties of the design's rows: the mixer windows' where they apply, and these.
+namespace look = mixer::look;
 void Framed(forms::TPanel* panel) {
   panel->SetBevelOuter(forms::bvLowered);
   panel->SetColor(kPanelGrey);
-}
-void Checked(forms::TCheckBox* box) { box->SetChecked(true); }
-void Centred(forms::TLabel* label) {
-  label->SetAutoSize(false);
-  label->SetAlignment(forms::taCenter);
 }
 void RightJustified(forms::TLabel* label) {
   label->SetAutoSize(false);
@@ -103,7 +100,7 @@ void TdlgConfig::CreateControls() {
       Row(grpProcessing,         "grpProcessing",        "",        {1, 114, 400, 58}),
       Row(Panel2,                "Panel2",               "grpProcessing", {3, 12, 394, 38}, 0, {}, Framed),
       Row(Label1,                "Label1",               "Panel2",  {8, 4, 60, 13},        0,  {"Processing:"}),
-      Row(chkRemoveDc,           "chkRemoveDc",          "Panel2",  {12, 19, 370, 17},     0,  {" DC Offset der Eingänge beseitigen", " Remove DC Offsets of Inputs"}, Checked),
+      Row(chkRemoveDc,           "chkRemoveDc",          "Panel2",  {12, 19, 370, 17},     0,  {" DC Offset der Eingänge beseitigen", " Remove DC Offsets of Inputs"}, look::Checked),
       Row(grpMessages,           "grpMessages",          "",        {1, 174, 400, 75}),
       Row(Panel3,                "Panel3",               "grpMessages", {3, 12, 394, 55}, 0,   {}, Framed),
       Row(lbErrMsg,              "lbErrMsg",             "Panel3",  {8, 4, 90, 13},        0,  {"Fehlermeldungen:", "Error Messages:"}),
@@ -117,17 +114,17 @@ void TdlgConfig::CreateControls() {
       Row(lbMs,                  "lbMs",                 "Panel4",  {172, 38, 22, 13},     0,  {}, RightJustified),
       Row(lbMsLabel,             "lbMsLabel",            "Panel4",  {198, 38, 14, 13},     0,  {"ms"}),
       Row(barLatency,            "barLatency",           "Panel4",  {kBarLeft, 54, kBarWidth, 26}, 0, {}, LatencyBar),
-      Row(lb1ms,                 "lb1ms",                "Panel4",  Scale(1),              0,  {"1"}, Centred),
-      Row(lb10ms,                "lb10ms",               "Panel4",  Scale(10),             0,  {"10"}, Centred),
-      Row(lb20ms,                "lb20ms",               "Panel4",  Scale(20),             0,  {"20"}, Centred),
-      Row(lb30ms,                "lb30ms",               "Panel4",  Scale(30),             0,  {"30"}, Centred),
-      Row(lb40ms,                "lb40ms",               "Panel4",  Scale(40),             0,  {"40"}, Centred),
-      Row(lb50ms,                "lb50ms",               "Panel4",  Scale(50),             0,  {"50"}, Centred),
-      Row(lb60ms,                "lb60ms",               "Panel4",  Scale(60),             0,  {"60"}, Centred),
-      Row(lb70ms,                "lb70ms",               "Panel4",  Scale(70),             0,  {"70"}, Centred),
-      Row(lb80ms,                "lb80ms",               "Panel4",  Scale(80),             0,  {"80"}, Centred),
-      Row(lb90ms,                "lb90ms",               "Panel4",  Scale(90),             0,  {"90"}, Centred),
-      Row(lb100ms,               "lb100ms",              "Panel4",  Scale(100),            0,  {"100"}, Centred),
+      Row(lb1ms,                 "lb1ms",                "Panel4",  Scale(1),              0,  {"1"}, look::Centred),
+      Row(lb10ms,                "lb10ms",               "Panel4",  Scale(10),             0,  {"10"}, look::Centred),
+      Row(lb20ms,                "lb20ms",               "Panel4",  Scale(20),             0,  {"20"}, look::Centred),
+      Row(lb30ms,                "lb30ms",               "Panel4",  Scale(30),             0,  {"30"}, look::Centred),
+      Row(lb40ms,                "lb40ms",               "Panel4",  Scale(40),             0,  {"40"}, look::Centred),
+      Row(lb50ms,                "lb50ms",               "Panel4",  Scale(50),             0,  {"50"}, look::Centred),
+      Row(lb60ms,                "lb60ms",               "Panel4",  Scale(60),             0,  {"60"}, look::Centred),
+      Row(lb70ms,                "lb70ms",               "Panel4",  Scale(70),             0,  {"70"}, look::Centred),
+      Row(lb80ms,                "lb80ms",               "Panel4",  Scale(80),             0,  {"80"}, look::Centred),
+      Row(lb90ms,                "lb90ms",               "Panel4",  Scale(90),             0,  {"90"}, look::Centred),
+      Row(lb100ms,               "lb100ms",              "Panel4",  Scale(100),            0,  {"100"}, look::Centred),
       Row(chkWriteIsPlayCursor,  "chkWriteIsPlayCursor", "Panel4",  {12, 96, 250, 17},     0,  {" Optimiertes Cursor Handling", " Optimized Cursor Handling"}),
       Row(chkRestricted,         "chkRestricted",        "Panel4",  {12, 117, 196, 17},    0,  {" Wiedergabe Format begrenzen auf:", " Restrict Playback Format to:"}),
       Row(boxRestrictedRes,      "boxRestrictedRes",     "Panel4",  {210, 115, 52, 21},    0,  {}, DropDownList({"8 bit", "16 bit"})),

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "mixer/design_table.h"
+#include "mixer/window_looks.h"
 
 namespace mixer {
 namespace {
@@ -18,37 +19,13 @@ constexpr int kLevelsHeight = kGroundHeight - 4;  // inside pnGround's two bevel
 // The card labels of the second to fourth card add these numerals.
 constexpr std::array<const char*, 4> kRomanNumerals = {"I", "II", "III", "IV"};
 
-// The dB scale beside the meters, level with the lamp each mark stands for, and a grey guide mark
-// at the column's edge.
-struct TScaleMark {
-  const char* text;
-  int top;
-};
-constexpr std::array<TScaleMark, 7> kScale = {{
+// The dB scale beside the meters: the analog windows' steps, level with the lamps of these taller
+// meters (175 pixels), and a grey guide mark at the column's edge.
+constexpr std::array<look::TScaleMark, 7> kScale = {{
     {"0", 6}, {"-5", 34}, {"-10", 62}, {"-20", 110}, {"-30", 146}, {"-40", 162}, {"-60", 174},
 }};
 constexpr int kScaleLeft = 63;
 constexpr int kColumnTop = 4;  // of Panel10 in grpLevels; the guide marks in it stand that much higher
-
-void Small(TControl* control) { control->Font()->SetHeight(-9); }
-
-void GuideMark(TLabel* label) {
-  Small(label);
-  label->Font()->SetColor(clGray);
-}
-
-void MeterLook(controls::TLevelMeter* meter) {
-  meter->SetLumiHeight(5);
-  meter->SetNumLumisRed(1);
-  meter->SetNumLumisOrange(12);
-  meter->SetTimerInterval(40);
-  meter->SetLevelMaxHold(3000);
-}
-
-void Framed(TPanel* panel) {
-  panel->SetBevelInner(bvRaised);
-  panel->SetBevelOuter(bvLowered);
-}
 
 std::string Numbered(const char* stem, int number) { return stem + std::to_string(number); }
 
@@ -77,40 +54,31 @@ void TDigitalMeterWindow::BuildMeterDesign() {
   std::vector<TDesignRow> rows = {
       //  member          name            parent       left top width height           tag  captions
       Row(pnChecks,     "pnChecks",     "",          {0, kGroundHeight, d.panelWidth, kCheckPanelHeight}, -1, {},
-          [](TPanel* p) { Framed(p); p->SetAlign(alClient); }),
+          look::CheckPanel),
       Row(chkPeakMeter, "chkPeakMeter", "pnChecks",  {8, 7, 90, 17},                    -1,
-          {" &Peak Meter", " &Peak Meter"}, [](TCheckBox* c) { c->SetChecked(true); }),
-      Row(pnGround,     "pnGround",     "",          {0, 0, d.panelWidth, kGroundHeight}, 0, {},
-          [](TPanel* p) { Framed(p); p->SetAlign(alTop); }),
+          {" &Peak Meter", " &Peak Meter"},
+          look::With(look::Checked, look::OnClick(this, &TDigitalMeterWindow::chkPeakMeterClick))),
+      Row(pnGround,     "pnGround",     "",          {0, 0, d.panelWidth, kGroundHeight}, 0, {}, look::FramedMainPanel),
       Row(grpLevels,    "grpLevels",    "pnGround",  {2, 2, d.levelsWidth, kLevelsHeight}, 0, {},
-          [&d](TScrollBox* s) {
-            s->SetBorderStyle(bsNone);
-            s->SetAlign(alClient);
-            s->HorzScrollBar()->SetIncrement(78);
-            s->HorzScrollBar()->SetMargin(4);
-            s->VertScrollBar()->SetVisible(d.verticalScrollBar);
-          }),
+          [&d](TScrollBox* s) { look::CardScrollBox(s, 4, d.verticalScrollBar); }),
   };
   // Scale and guide labels are named: only named controls are cloned for further cards.
   for (std::size_t i = 0; i < kScale.size(); ++i) {
     rows.push_back(Row<TLabel>(Numbered("lbScale", static_cast<int>(i) + 1).c_str(), "grpLevels",
-                               {kScaleLeft, kScale[i].top, 18, 11}, 0, {kScale[i].text}, Small));
+                               {kScaleLeft, kScale[i].top, 18, 11}, 0, {kScale[i].text}, look::ScaleText));
   }
-  rows.push_back(Row<TLabel>("lbScaleDb", "grpLevels", {kScaleLeft, 186, 14, 11}, 0, {"dB"}, Small));
+  rows.push_back(Row<TLabel>("lbScaleDb", "grpLevels", {kScaleLeft, 186, 14, 11}, 0, {"dB"}, look::ScaleText));
   // Sized to its text, so that the clones' longer captions show whole.
   rows.push_back(Row(lbLabel, "lbLabel", "grpLevels", {d.cardLabelLeft, 198, d.cardLabelWidth, 13}, 0,
                      {d.cardLabel}));
-  rows.push_back(Row(Panel10, "Panel10", "grpLevels", {8, kColumnTop, 53, 185}, 0, {},
-                     [](TPanel* p) { p->SetBevelOuter(bvLowered); }));
-  rows.push_back(Row(PlayLvMeter1, "PlayLvMeter1", "Panel10", {6, 5, 18, 175}, 0, {}, MeterLook));
-  rows.push_back(Row(PlayLvMeter2, "PlayLvMeter2", "Panel10", {28, 5, 18, 175}, 1, {}, MeterLook));
+  rows.push_back(Row(Panel10, "Panel10", "grpLevels", {8, kColumnTop, 53, 185}, 0, {}, look::Column));
+  rows.push_back(Row(PlayLvMeter1, "PlayLvMeter1", "Panel10", {6, 5, 18, 175}, 0, {}, look::LevelMeter));
+  rows.push_back(Row(PlayLvMeter2, "PlayLvMeter2", "Panel10", {28, 5, 18, 175}, 1, {}, look::LevelMeter));
   for (std::size_t i = 0; i < kScale.size(); ++i) {
     rows.push_back(Row<TLabel>(Numbered("lbGuide", static_cast<int>(i) + 1).c_str(), "Panel10",
-                               {47, kScale[i].top - kColumnTop + 2, 5, 11}, 0, {"--"}, GuideMark));
+                               {47, kScale[i].top - kColumnTop + 2, 5, 11}, 0, {"--"}, look::GuideMark));
   }
   BuildDesign(this, rows);
-
-  chkPeakMeter->OnClick = [this](TObject* sender) { chkPeakMeterClick(sender); };
 }
 
 void TDigitalMeterWindow::FormCreate(TObject* sender) {

@@ -4,6 +4,7 @@
 #include "mixer/design_table.h"
 #include "mixer/frm_analog_inp.h"
 #include "mixer/input_window_design.h"
+#include "mixer/window_looks.h"
 
 namespace mixer {
 
@@ -40,9 +41,7 @@ constexpr TPairColumns kPairs[] = {
           "pnMeter78",  "Meter7", "Meter8", "pnSlider78", "Slider8", "Slider7", "chkLink78"},
 };
 
-// Scale labels right of each column: text and top.
-constexpr design::TScaleMark kMeterScale[] = {{"0", 3},    {"-5", 24},   {"-10", 48}, {"-20", 96},
-                                              {"-30", 128}, {"-40", 144}, {"-60", 156}};
+// Scale labels right of each column: text and top (the meters' scale is every analog window's).
 constexpr design::TScaleMark kGainScale[] = {{"22.5", 10}, {"15", 44}, {"10", 66}, {"5", 89}, {"0", 112}};
 constexpr design::TScaleMark kGainUnit[] = {{"dB", 143}};
 
@@ -53,48 +52,36 @@ constexpr int kNumberX[] = {10, 32, 88, 110, 166, 188, 244, 266};
 
 void TfrmAnalogInp::BuildDesign() {
   using namespace design;
-  auto section = [this](void (TfrmAnalogInp::*handler)(forms::TObject*)) {
-    return [this, handler](forms::TCheckBox* box) {
-      box->SetChecked(true);
-      box->OnClick = [this, handler](forms::TObject* sender) { (this->*handler)(sender); };
-    };
+  const auto section = [this](void (TfrmAnalogInp::*handler)(forms::TObject*)) {
+    return look::With(look::Checked, look::OnClick(this, handler));
   };
-  auto source = [this](int groupIndex) {
-    return [this, groupIndex](forms::TSpeedButton* button) {
-      button->SetGroupIndex(groupIndex);
-      button->SetAllowAllUp(true);
-      button->OnClick = [this](forms::TObject* sender) { RouteButtonClick(sender); };
-    };
+  const auto source = [this](int groupIndex) {
+    return look::With(look::GroupButton(groupIndex), look::OnClick(this, &TfrmAnalogInp::RouteButtonClick));
   };
-  auto fader = [this](int number) {
-    return [this, number](controls::TSlider* slider) {
-      AsFader(slider, number);
-      slider->OnChange = [this](forms::TObject* sender) { Slider3Change(sender); };
-    };
+  const auto fader = [this](int number) {
+    return look::With([number](controls::TSlider* slider) { look::Fader(slider, kInputFaderMax, number); },
+                      look::OnChange(this, &TfrmAnalogInp::Slider3Change));
   };
-  auto link = [this](forms::TCheckBox* box) {
-    box->SetChecked(true);
-    box->OnClick = [this](forms::TObject* sender) { chkLinkClick(sender); };
-  };
+  const auto link = look::With(look::Checked, look::OnClick(this, &TfrmAnalogInp::chkLinkClick));
   // The first pair's columns are members (their heights are the sections' heights).
   auto column = [](forms::TPanel** member, const char* name, const char* parent, TPlace place) {
-    return member != nullptr ? Row(*member, name, parent, place, 0, {}, AsColumn)
-                             : Row<forms::TPanel>(name, parent, place, 0, {}, AsColumn);
+    return member != nullptr ? Row(*member, name, parent, place, 0, {}, look::Column)
+                             : Row<forms::TPanel>(name, parent, place, 0, {}, look::Column);
   };
   TLabelNames labels;
   std::vector<TDesignRow> rows = {
       //  member           name               parent        left top width height  tag  captions (German, English)
-      Row(pnChecks,        "pnChecks",        "",           {0, 438, 322, 47},     -1,  {}, AsCheckPanel),
+      Row(pnChecks,        "pnChecks",        "",           {0, 438, 322, 47},     -1,  {}, look::CheckPanel),
       Row(chkSourceSelect, "chkSourceSelect", "pnChecks",   {8, 8, 97, 17},        -1,  {" &Routing", " &Routing"},
           section(&TfrmAnalogInp::chkSourceSelectClick)),
       Row(chkPeakMeter,    "chkPeakMeter",    "pnChecks",   {8, 25, 97, 17},       -1,  {" &Peak Meter", " &Peak Meter"},
           section(&TfrmAnalogInp::chkPeakMeterClick)),
       Row(chkGainSlider,   "chkGainSlider",   "pnChecks",   {108, 8, 97, 17},      -1,  {" &Fader", " &Fader"},
           section(&TfrmAnalogInp::chkGainSliderClick)),
-      Row(grpInput,        "grpInput",        "",           {0, 0, 322, 438},      0,   {}, AsMainPanel),
+      Row(grpInput,        "grpInput",        "",           {0, 0, 322, 438},      0,   {}, look::MainPanel),
       Row(ScrollBox1,      "ScrollBox1",      "grpInput",   {0, 0, 322, 438},      0,   {},
-          [](forms::TScrollBox* box) { AsCardScrollBox(box, 2); }),
-      Row(pnSrcSel,        "pnSrcSel",        "ScrollBox1", {2, 6, 314, 59},       0,   {}, AsSection),
+          [](forms::TScrollBox* box) { look::CardScrollBox(box, 2); }),
+      Row(pnSrcSel,        "pnSrcSel",        "ScrollBox1", {2, 6, 314, 59},       0,   {}, look::Section),
   };
   for (int p = 0; p < 4; ++p) {
     const TPairColumns& c = kPairs[p];
@@ -112,16 +99,16 @@ void TfrmAnalogInp::BuildDesign() {
       rows.push_back(Row<forms::TSpeedButton>(c.cd, c.sources, {4, 4, 45, 16}, RouteTag(left, skCD), {"CD"}, source(1)));
     }
   }
-  rows.push_back(Row(pnMeters, "pnMeters", "ScrollBox1", {2, 64, 314, 176}, 0, {}, AsSection));
+  rows.push_back(Row(pnMeters, "pnMeters", "ScrollBox1", {2, 64, 314, 176}, 0, {}, look::Section));
   for (int p = 0; p < 4; ++p) {
     const TPairColumns& c = kPairs[p];
     rows.push_back(column(p == 0 ? &pnMeter12 : nullptr, c.meters, "pnMeters", {c.x, 0, 53, 176}));
-    rows.push_back(Row<controls::TLevelMeter>(c.leftMeter, c.meters, {6, 6, 18, 163}, 2 * p, {}, AsInputMeter));
-    rows.push_back(Row<controls::TLevelMeter>(c.rightMeter, c.meters, {28, 6, 18, 163}, 2 * p + 1, {}, AsInputMeter));
-    AddGuides(rows, labels, c.meters, 2, kMeterScale);
-    AddScaleLabels(rows, labels, "pnMeters", c.x + 55, kMeterScale);
+    rows.push_back(Row<controls::TLevelMeter>(c.leftMeter, c.meters, {6, 6, 18, 163}, 2 * p, {}, look::LevelMeter));
+    rows.push_back(Row<controls::TLevelMeter>(c.rightMeter, c.meters, {28, 6, 18, 163}, 2 * p + 1, {}, look::LevelMeter));
+    AddGuides(rows, labels, c.meters, 2, look::kMeterScale);
+    AddScaleLabels(rows, labels, "pnMeters", c.x + 55, look::kMeterScale);
   }
-  rows.push_back(Row(pnSliders, "pnSliders", "ScrollBox1", {2, 240, 314, 164}, 0, {}, AsSection));
+  rows.push_back(Row(pnSliders, "pnSliders", "ScrollBox1", {2, 240, 314, 164}, 0, {}, look::Section));
   for (int p = 0; p < 4; ++p) {
     const TPairColumns& c = kPairs[p];
     rows.push_back(column(p == 0 ? &pnSlider12 : nullptr, c.faders, "pnSliders", {c.x, 0, 53, 160}));
@@ -133,7 +120,7 @@ void TfrmAnalogInp::BuildDesign() {
     AddScaleLabels(rows, labels, "pnSliders", c.x + 55, kGainScale);
     AddScaleLabels(rows, labels, "pnSliders", c.x + 55, kGainUnit);
   }
-  rows.push_back(Row(pnNumbers, "pnNumbers", "ScrollBox1", {8, 402, 285, 15}, 0, {}, AsSection));
+  rows.push_back(Row(pnNumbers, "pnNumbers", "ScrollBox1", {8, 402, 285, 15}, 0, {}, look::Section));
   for (int k = 0; k < 8; ++k) AddChannelNumber(rows, labels, "pnNumbers", {kNumberX[k], 1, 13, 13}, k + 1);
   mixer::BuildDesign(this, rows);
 }

@@ -2,6 +2,7 @@
 
 #include "card/driver_contract.h"
 #include "mixer/design_table.h"
+#include "mixer/window_looks.h"
 
 namespace mixer {
 namespace {
@@ -34,7 +35,7 @@ TfrmDigOut::TfrmDigOut(TComponent* owner) : TDigitalMeterWindow(owner, kDesign, 
       Row(chkRateFollows, "chkRateFollows", "Panel2", {8, 52, 128, 17},       5,
           {" Playrate folgt Recordrate", " Playrate follows Recordrate"}),
       Row(ExtCheckBox2,   "ExtCheckBox2",   "Panel2", {8, 70, 120, 17},       0,  {" &Einstellungen", " &Settings"},
-          [](TCheckBox* c) { c->SetChecked(true); }),
+          look::Checked),
       Row(chkOutWave,     "chkOutWave",     "Panel2", {8, 20, 120, 17},       0,  {" Wavesignal ", " Wave Signal "},
           [](TRadioButton* r) { r->SetChecked(true); }),
       Row(chkOutInput,    "chkOutInput",    "Panel2", {8, 36, 120, 17},       2,  {" Eingangssignal", " Input Signal "}),

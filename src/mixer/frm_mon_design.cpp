@@ -4,6 +4,7 @@
 #include "mixer/design_table.h"
 #include "mixer/frm_mon.h"
 #include "mixer/input_window_design.h"
+#include "mixer/window_looks.h"
 
 namespace mixer {
 
@@ -42,35 +43,23 @@ constexpr int kPairsPerCard = 4;
 
 void TfrmMon::BuildDesign() {
   using namespace design;
-  auto button = [this](int groupIndex, void (TfrmMon::*handler)(forms::TObject*)) {
-    return [this, groupIndex, handler](forms::TSpeedButton* b) {
-      b->SetGroupIndex(groupIndex);
-      b->SetAllowAllUp(true);
-      b->OnClick = [this, handler](forms::TObject* sender) { (this->*handler)(sender); };
-    };
+  const auto button = [this](int groupIndex, void (TfrmMon::*handler)(forms::TObject*)) {
+    return look::With(look::GroupButton(groupIndex), look::OnClick(this, handler));
   };
-  auto fader = [this](int number) {
-    return [this, number](controls::TSlider* slider) {
-      AsFader(slider, number);
-      slider->OnChange = [this](forms::TObject* sender) { SliderChange(sender); };
-    };
+  const auto fader = [this](int number) {
+    return look::With([number](controls::TSlider* slider) { look::Fader(slider, kInputFaderMax, number); },
+                      look::OnChange(this, &TfrmMon::SliderChange));
   };
-  auto link = [this](forms::TCheckBox* box) {
-    box->SetChecked(true);
-    box->OnClick = [this](forms::TObject* sender) { chkLinkClick(sender); };
-  };
+  const auto link = look::With(look::Checked, look::OnClick(this, &TfrmMon::chkLinkClick));
   TLabelNames labels;
   std::vector<TDesignRow> rows = {
       //  member     name          parent      left top width height  tag  captions
-      Row(pnChecks,   "pnChecks",   "",         {0, 273, 322, 31},     -1,  {}, AsCheckPanel),
+      Row(pnChecks,   "pnChecks",   "",         {0, 273, 322, 31},     -1,  {}, look::CheckPanel),
       Row(chkFaders,  "chkFaders",  "pnChecks", {8, 8, 97, 17},        -1,  {" &Fader"},
-          [this](forms::TCheckBox* box) {
-            box->SetChecked(true);
-            box->OnClick = [this](forms::TObject* sender) { chkFadersClick(sender); };
-          }),
-      Row(pnGround,   "pnGround",   "",         {0, 0, 322, 273},      0,   {}, AsMainPanel),
+          look::With(look::Checked, look::OnClick(this, &TfrmMon::chkFadersClick))),
+      Row(pnGround,   "pnGround",   "",         {0, 0, 322, 273},      0,   {}, look::MainPanel),
       Row(grpSliders, "grpSliders", "pnGround", {0, 0, 322, 273},      0,   {},
-          [](forms::TScrollBox* box) { AsCardScrollBox(box, 4); }),
+          [](forms::TScrollBox* box) { look::CardScrollBox(box, 4); }),
   };
   for (int p = 0; p < kPairsPerCard; ++p) {
     const TMonitorColumn& c = kColumns[p];
@@ -84,7 +73,7 @@ void TfrmMon::BuildDesign() {
                                             button(modeGroup, &TfrmMon::MonModeClick)));
     rows.push_back(Row<forms::TSpeedButton>(c.mutePlay, "grpSliders", {c.x, 56, 53, 17}, mbMutePlay, {"Mute Play"},
                                             button(muteGroup, &TfrmMon::MuteWaveOutClick)));
-    rows.push_back(Row<forms::TPanel>(c.faders, "grpSliders", {c.x, kFaderPanelTop, 53, 160}, 0, {}, AsColumn));
+    rows.push_back(Row<forms::TPanel>(c.faders, "grpSliders", {c.x, kFaderPanelTop, 53, 160}, 0, {}, look::Column));
     rows.push_back(Row<controls::TSlider>(c.leftFader, c.faders, {12, 12, 4, 112}, 0, {}, fader(2 * p + 1)));
     rows.push_back(Row<controls::TSlider>(c.rightFader, c.faders, {36, 12, 4, 112}, 0, {}, fader(2 * p + 2)));
     rows.push_back(Row<forms::TCheckBox>(c.link, c.faders, {20, 137, 15, 17}, -1, {"chkLinkInp34"}, link));

@@ -43,18 +43,6 @@ TfrmWaveLevel::TfrmWaveLevel(forms::TComponent* owner) : TMixerWindow(owner, kAn
   SetCaption("Analog Outputs");
   SetBounds(Left(), Top(), kCardWidth, 470);
   BuildDesign();
-  for (int i = 0; i < ComponentCount(); ++i) {
-    forms::TComponent* component = Components(i);
-    if (auto* fader = dynamic_cast<controls::TSlider*>(component)) {
-      fader->OnChange = [this](forms::TObject* sender) { SliderChange(sender); };
-    } else if (auto* mute = dynamic_cast<forms::TSpeedButton*>(component)) {
-      mute->OnClick = [this](forms::TObject* sender) { btnMuteOut1Click(sender); };
-    } else if (auto* link = dynamic_cast<forms::TCheckBox*>(component); link != nullptr && link->Parent() != pnChecks) {
-      link->OnClick = [this](forms::TObject* sender) { chkLinkClick(sender); };
-    }
-  }
-  chkPeakMeter->OnClick = [this](forms::TObject* sender) { chkPeakMeterClick(sender); };
-  chkFader->OnClick = [this](forms::TObject* sender) { chkFaderClick(sender); };
   EndLoading();
 }
 

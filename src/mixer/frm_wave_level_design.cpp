@@ -5,6 +5,7 @@
 #include "controls/bilingual.h"
 #include "mixer/design_table.h"
 #include "mixer/frm_wave_level.h"
+#include "mixer/window_looks.h"
 
 namespace mixer {
 namespace {
@@ -13,62 +14,14 @@ using forms::TLabel;
 using forms::TPanel;
 
 constexpr int kColumnX[] = {4, 82, 160, 238};  // the four pair columns, in both sections
-constexpr forms::TColor kGuideGrey = forms::clGray;
+constexpr int kFaderMax = 511;                  // the faders' positions: 0 to 511
 
-// Properties shared by rows of one kind.
-void CheckPanelLook(TPanel* panel) {
-  panel->SetAlign(forms::alClient);
-  panel->SetBevelInner(forms::bvRaised);
-  panel->SetBevelOuter(forms::bvLowered);
-}
-void SectionLook(TPanel* panel) { panel->SetBevelOuter(forms::bvNone); }
-void ColumnLook(TPanel* panel) { panel->SetBevelOuter(forms::bvLowered); }
-void Checked(forms::TCheckBox* box) { box->SetChecked(true); }
-void ScaleFont(TLabel* label) { label->Font()->SetHeight(-9); }
-void GuideLook(TLabel* label) {
-  label->SetAutoSize(false);
-  label->Font()->SetHeight(-9);
-  label->Font()->SetColor(kGuideGrey);
-}
-void SymbolGlyph(TLabel* label) {
-  label->Font()->SetName("Symbol");
-  label->Font()->SetHeight(-13);
-}
-void Infinity(TLabel* label) {
-  label->Font()->SetName("Symbol");
-  label->Font()->SetHeight(-11);
-}
-void CentredNumber(TLabel* label) {
-  label->SetAutoSize(false);
-  label->SetAlignment(forms::taCenter);
-  label->Font()->SetHeight(-9);
-}
-void Meter(controls::TLevelMeter* meter) {
-  meter->SetLumiHeight(5);
-  meter->SetNumLumisRed(1);
-  meter->SetNumLumisOrange(12);
-  meter->SetTimerInterval(40);
-  meter->SetLevelMaxHold(3000);
-}
-void Fader(controls::TSlider* fader) {
-  fader->SetMax(511);
-  fader->SetMin(0);
-  fader->SetBtnHeight(26);
-  fader->SetBtnWidth(18);
-  fader->SetMoveRestriction(6);
-}
-void MuteButton(forms::TSpeedButton* button, int groupIndex) {
-  button->SetAllowAllUp(true);
-  button->SetGroupIndex(groupIndex);
-}
+// The fader scale right of a pair column: dB steps, then the infinity glyph and "dB" below.
+constexpr look::TScaleMark kFaderScale[] = {{"0", 10}, {"-5", 32}, {"-10", 52}, {"-20", 75}, {"-30", 96}};
 
-// The meter scale right of a pair column, with a grey guide mark at each step inside the column.
-struct TMark {
-  const char* text;
-  int top;
-};
-constexpr TMark kMeterScale[] = {{"0", 3}, {"-5", 24}, {"-10", 48}, {"-20", 96}, {"-30", 128}, {"-40", 144}, {"-60", 156}};
-constexpr TMark kFaderScale[] = {{"0", 10}, {"-5", 32}, {"-10", 52}, {"-20", 75}, {"-30", 96}};
+// This window's guide marks keep their 5-pixel width, and its channel numbers are small.
+constexpr auto kGuideMark = look::With(look::FixedSize, look::GuideMark);
+constexpr auto kChannelNumber = look::With(look::Centred, look::ScaleText);
 
 // Names of the scale and guide labels: they must be named to be cloned for further cards.
 std::string ScaleName(const char* kind, int pair, int step) {
@@ -77,26 +30,27 @@ std::string ScaleName(const char* kind, int pair, int step) {
 
 void AddMeterScale(std::vector<TDesignRow>& rows, int pair, const char* column) {
   const int x = kColumnX[pair];
-  for (int i = 0; i < 7; ++i) {
-    const TMark& m = kMeterScale[i];
-    rows.push_back(Row<TLabel>(ScaleName("lbMeterScale", pair, i).c_str(), "pnMeters", {x + 55, m.top, 18, 11}, 0,
-                               {m.text}, ScaleFont));
-    rows.push_back(Row<TLabel>(ScaleName("lbMeterGuide", pair, i).c_str(), column, {47, m.top + 2, 5, 11}, 0, {"--"},
-                               GuideLook));
+  int step = 0;
+  for (const look::TScaleMark& m : look::kMeterScale) {
+    rows.push_back(Row<TLabel>(ScaleName("lbMeterScale", pair, step).c_str(), "pnMeters", {x + 55, m.top, 18, 11}, 0,
+                               {m.text}, look::ScaleText));
+    rows.push_back(Row<TLabel>(ScaleName("lbMeterGuide", pair, step).c_str(), column, {47, m.top + 2, 5, 11}, 0, {"--"},
+                               kGuideMark));
+    ++step;
   }
 }
 
 void AddFaderScale(std::vector<TDesignRow>& rows, int pair) {
   const int x = kColumnX[pair];
-  for (int i = 0; i < 5; ++i) {
-    const TMark& m = kFaderScale[i];
-    rows.push_back(Row<TLabel>(ScaleName("lbFaderScale", pair, i).c_str(), "pnSliders", {x + 55, m.top, 18, 11}, 0,
-                               {m.text}, ScaleFont));
+  int step = 0;
+  for (const look::TScaleMark& m : kFaderScale) {
+    rows.push_back(Row<TLabel>(ScaleName("lbFaderScale", pair, step++).c_str(), "pnSliders", {x + 55, m.top, 18, 11}, 0,
+                               {m.text}, look::ScaleText));
   }
   rows.push_back(Row<TLabel>(ScaleName("lbFaderScale", pair, 5).c_str(), "pnSliders", {x + 55, 114, 12, 13}, 0,
-                             {"\xA5"}, Infinity));
+                             {"\xA5"}, look::InfinityGlyph));
   rows.push_back(Row<TLabel>(ScaleName("lbFaderScale", pair, 6).c_str(), "pnSliders", {x + 55, 143, 14, 11}, 0, {"dB"},
-                             ScaleFont));
+                             look::ScaleText));
 }
 
 }  // namespace
@@ -130,42 +84,42 @@ void TfrmWaveLevel::BuildDesign() {
 
   //      member        name            parent        left, top, width, height   tag  captions (German, English)
   std::vector<TDesignRow> rows = {
-      Row(pnChecks,     "pnChecks",     "",           {0, 396, 323, 47},         -1, {}, CheckPanelLook),
-      Row(chkPeakMeter, "chkPeakMeter", "pnChecks",   {8, 8, 97, 17},            -1, {" &Peak Meter", " &Peak Meter"}, Checked),
-      Row(chkFader,     "chkFader",     "pnChecks",   {108, 8, 97, 17},          -1, {" &Fader", " &Fader"}, Checked),
-      Row(grpGround,    "grpGround",    "",           {0, 0, 323, 396},           0, {},
-          [](TPanel* p) { p->SetAlign(forms::alTop); p->SetBevelOuter(forms::bvNone); }),
+      Row(pnChecks,     "pnChecks",     "",           {0, 396, 323, 47},         -1, {}, look::CheckPanel),
+      Row(chkPeakMeter, "chkPeakMeter", "pnChecks",   {8, 8, 97, 17},            -1, {" &Peak Meter", " &Peak Meter"},
+          look::With(look::Checked, look::OnClick(this, &TfrmWaveLevel::chkPeakMeterClick))),
+      Row(chkFader,     "chkFader",     "pnChecks",   {108, 8, 97, 17},          -1, {" &Fader", " &Fader"},
+          look::With(look::Checked, look::OnClick(this, &TfrmWaveLevel::chkFaderClick))),
+      Row(grpGround,    "grpGround",    "",           {0, 0, 323, 396},           0, {}, look::MainPanel),
       Row(ScrollBox1,   "ScrollBox1",   "grpGround",  {0, 0, 323, 396},           0, {},
-          [](forms::TScrollBox* s) {
-            s->SetAlign(forms::alClient);
-            s->SetBorderStyle(forms::bsNone);
-            s->HorzScrollBar()->SetIncrement(78);
-            s->VertScrollBar()->SetVisible(false);
-          }),
-      Row(pnMeters,     "pnMeters",     "ScrollBox1", {2, 2, 310, 177},           0, {}, SectionLook),
-      Row(pnSliders,    "pnSliders",    "ScrollBox1", {2, 182, 310, 177},         0, {}, SectionLook),
-      Row(pnNumbers,    "pnNumbers",    "ScrollBox1", {8, 360, 285, 15},          0, {}, SectionLook),
+          [](forms::TScrollBox* s) { look::CardScrollBox(s, 0); }),
+      Row(pnMeters,     "pnMeters",     "ScrollBox1", {2, 2, 310, 177},           0, {}, look::Section),
+      Row(pnSliders,    "pnSliders",    "ScrollBox1", {2, 182, 310, 177},         0, {}, look::Section),
+      Row(pnNumbers,    "pnNumbers",    "ScrollBox1", {8, 360, 285, 15},          0, {}, look::Section),
   };
+  const auto fader = [this](int number) {
+    return look::With([number](controls::TSlider* f) { look::Fader(f, kFaderMax, number); },
+                      look::OnChange(this, &TfrmWaveLevel::SliderChange));
+  };
+  const auto mute = [this](int groupIndex) {
+    return look::With(look::GroupButton(groupIndex), look::OnClick(this, &TfrmWaveLevel::btnMuteOut1Click));
+  };
+  const auto link = look::With(look::Checked, look::OnClick(this, &TfrmWaveLevel::chkLinkClick));
   for (int pair = 0; pair < 4; ++pair) {
     const TPairNames& n = kPairs[pair];
     const int x = kColumnX[pair];
     const int left = 2 * pair;  // the channel of the card of the pair's left side
     rows.insert(rows.end(), {
-      Row(*meterColumns[pair], n.meterColumn, "pnMeters",   {x, 0, 53, 176},    0, {}, ColumnLook),
-      Row<controls::TLevelMeter>(n.leftMeter, n.meterColumn, {6, 6, 18, 163},  left, {}, Meter),
-      Row<controls::TLevelMeter>(n.rightMeter, n.meterColumn, {28, 6, 18, 163}, left + 1, {}, Meter),
-      Row(*faderColumns[pair], n.faderColumn, "pnSliders",  {x, 0, 53, 176},    0, {}, ColumnLook),
-      Row<controls::TSlider>(n.leftFader, n.faderColumn,  {12, 12, 4, 112},    0, {},
-          [left](controls::TSlider* f) { Fader(f); f->SetNumber(left + 1); }),
-      Row<controls::TSlider>(n.rightFader, n.faderColumn, {36, 12, 4, 112},    0, {},
-          [left](controls::TSlider* f) { Fader(f); f->SetNumber(left + 2); }),
-      Row<forms::TSpeedButton>(n.leftMute, n.faderColumn, {4, 134, 20, 16},    left, {"M"},
-          [](forms::TSpeedButton* b) { MuteButton(b, 1); }),
-      Row<forms::TSpeedButton>(n.rightMute, n.faderColumn, {28, 134, 20, 16},  left + 1, {"M"},
-          [](forms::TSpeedButton* b) { MuteButton(b, 2); }),
-      Row<TLabel>(ScaleName("lbBracket", pair, 0).c_str(), n.faderColumn, {10, 151, 8, 17}, 0, {"\xEB"}, SymbolGlyph),
-      Row<TLabel>(ScaleName("lbBracket", pair, 1).c_str(), n.faderColumn, {36, 151, 8, 17}, 0, {"\xFB"}, SymbolGlyph),
-      Row<forms::TCheckBox>(n.linkBox, n.faderColumn,     {19, 154, 15, 17},  -1, {n.linkCaption}, Checked),
+      Row(*meterColumns[pair], n.meterColumn, "pnMeters",   {x, 0, 53, 176},    0, {}, look::Column),
+      Row<controls::TLevelMeter>(n.leftMeter, n.meterColumn, {6, 6, 18, 163},  left, {}, look::LevelMeter),
+      Row<controls::TLevelMeter>(n.rightMeter, n.meterColumn, {28, 6, 18, 163}, left + 1, {}, look::LevelMeter),
+      Row(*faderColumns[pair], n.faderColumn, "pnSliders",  {x, 0, 53, 176},    0, {}, look::Column),
+      Row<controls::TSlider>(n.leftFader, n.faderColumn,  {12, 12, 4, 112},    0, {}, fader(left + 1)),
+      Row<controls::TSlider>(n.rightFader, n.faderColumn, {36, 12, 4, 112},    0, {}, fader(left + 2)),
+      Row<forms::TSpeedButton>(n.leftMute, n.faderColumn, {4, 134, 20, 16},    left, {"M"}, mute(1)),
+      Row<forms::TSpeedButton>(n.rightMute, n.faderColumn, {28, 134, 20, 16},  left + 1, {"M"}, mute(2)),
+      Row<TLabel>(ScaleName("lbBracket", pair, 0).c_str(), n.faderColumn, {10, 151, 8, 17}, 0, {"\xEB"}, look::SymbolGlyph),
+      Row<TLabel>(ScaleName("lbBracket", pair, 1).c_str(), n.faderColumn, {36, 151, 8, 17}, 0, {"\xFB"}, look::SymbolGlyph),
+      Row<forms::TCheckBox>(n.linkBox, n.faderColumn,     {19, 154, 15, 17},  -1, {n.linkCaption}, link),
     });
     AddMeterScale(rows, pair, n.meterColumn);
     AddFaderScale(rows, pair);
@@ -175,7 +129,7 @@ void TfrmWaveLevel::BuildDesign() {
   for (int channel = 0; channel < 8; ++channel) {
     const std::string number = std::to_string(channel + 1);
     rows.push_back(Row<TLabel>(("lbNumber" + number).c_str(), "pnNumbers", {kNumberX[channel], 1, 16, 13},
-                               channel + 1, {number}, CentredNumber));
+                               channel + 1, {number}, kChannelNumber));
   }
   mixer::BuildDesign(this, rows);
 }
