@@ -404,8 +404,11 @@ void InstallAccessibility() {
   if (installed) return;
   installed = true;
   QAccessible::installFactory(&Factory);
-  // Left for the life of the process: Qt may tell it of the bridge's end at exit.
-  QAccessible::installActivationObserver(new ActivationWatch);
+  // Never destroyed: Qt may tell it of the bridge's end at exit, after our own destructors have
+  // run. Held here, so that it stays reachable for the life of the process (Qt drops its list of
+  // observers at exit, and the leak checker would count the watch as lost).
+  static ActivationWatch* const watch = new ActivationWatch;
+  QAccessible::installActivationObserver(watch);
 }
 
 int AddAccessibleListener(TAccessibleListener listener) {
