@@ -46,7 +46,14 @@ void BM_SaveAllSettings(benchmark::State& state) {
   for (auto _ : state) control->SaveAllSettings("Bench");
   SetAllWindows(control, false);
 }
-BENCHMARK(BM_SaveAllSettings)->ArgName("open")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveAllSettings)
+    ->ArgName("open")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void BM_LoadAllSettings(benchmark::State& state) {
   shell::TMixControlWnd* control = ControlWindow(state);
@@ -62,7 +69,14 @@ void BM_LoadAllSettings(benchmark::State& state) {
   if (!SetAllWindows(control, open)) state.SkipWithError("the load changed which windows are open");
   SetAllWindows(control, false);
 }
-BENCHMARK(BM_LoadAllSettings)->ArgName("open")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadAllSettings)
+    ->ArgName("open")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 // Runs a benchmark program and prints, after the usual table, the ratio of two benchmarks'
-// median real times: the figure that goes into notes.
+// median real (or CPU) times: the figure that goes into notes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,19 +10,23 @@
 
 namespace bench {
 
+enum class TTime { Real, Cpu };
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  RatioReporter(std::string numerator, std::string denominator, std::string label)
+  RatioReporter(std::string numerator, std::string denominator, std::string label, TTime time = TTime::Real)
       : ConsoleReporter(OO_None),
         numerator_(std::move(numerator)),
         denominator_(std::move(denominator)),
-        label_(std::move(label)) {}
+        label_(std::move(label)),
+        time_(time) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       // In seconds, so that benchmarks reported in different units compare.
       if (run.aggregate_name == "median") {
-        medians_[run.run_name.function_name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        const double time = time_ == TTime::Cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+        medians_[run.run_name.function_name] = time / benchmark::GetTimeUnitMultiplier(run.time_unit);
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -36,13 +40,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::string numerator_, denominator_, label_;
+  TTime time_;
   std::map<std::string, double> medians_;
 };
 
 // The whole main of a benchmark program that reports one ratio.
-inline int RunWithRatio(int argc, char** argv, const char* numerator, const char* denominator, const char* label) {
+inline int RunWithRatio(int argc, char** argv, const char* numerator, const char* denominator, const char* label,
+                        TTime time = TTime::Real) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter(numerator, denominator, label);
+  RatioReporter reporter(numerator, denominator, label, time);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -1,5 +1,7 @@
 // Start-up of the mixer manager on a demo host: from exec to its notification icon being present,
-// and the share of it that the driver's getstates command through the DLL runner takes.
+// and the share of it that the driver's getstates command through the DLL runner takes, against
+// its floor: a bare start of the same runner that does nothing (no command line: it refuses and
+// ends), started the same way and waited for to its end. The last line is the ratio of the medians.
 #include <benchmark/benchmark.h>
 
 #include <QJsonArray>
@@ -11,6 +13,8 @@
 #include "card/config_bridge.h"
 #include "card/driver_contract.h"
 #include "card/driver_states.h"
+#include "host/win/process.h"
+#include "ratio_reporter.h"
 #include "support/automated_program.h"
 #include "support/host_programs.h"
 #include "support/temp_host.h"
@@ -58,6 +62,34 @@ void BM_GetStatesThroughTheBridge(benchmark::State& state) {
 }
 BENCHMARK(BM_GetStatesThroughTheBridge)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 
+void BM_BareRunnerStart(benchmark::State& state) {
+  DemoHost& demo = Host();
+  if (!demo.ready || !demo.service.Started()) {
+    state.SkipWithError("no demo host");
+    return;
+  }
+  for (auto _ : state) {
+    win::SHELLEXECUTEINFOA info;
+    info.fMask = win::SEE_MASK_NOCLOSEPROCESS;
+    info.lpFile = "rundll.exe";
+    info.lpParameters = "";
+    info.lpDirectory = "";
+    info.nShow = win::SW_SHOWDEFAULT;
+    if (!win::ShellExecuteExA(&info) || info.hInstApp <= 32) {
+      state.SkipWithError("the runner did not start");
+      return;
+    }
+    if (win::WaitForSingleObject(info.hProcess, 5000) != win::WAIT_OBJECT_0) {
+      state.SkipWithError("the runner did not end");
+    }
+    win::CloseHandle(info.hProcess);
+  }
+}
+BENCHMARK(BM_BareRunnerStart)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::RunWithRatio(argc, argv, "BM_GetStatesThroughTheBridge", "BM_BareRunnerStart",
+                             "getstates through the bridge / bare runner start");
+}
