@@ -136,6 +136,29 @@ std::vector<std::string> PipeWireSession::Ports(bool inputs) const {
   return ports;
 }
 
+int PipeWireSession::LinksInto(const std::string& node) const {
+  std::string listing;
+  RunTool({"pw-link", "-l"}, &listing);
+  int links = 0;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("|-> " + node + ":") != std::string::npos) ++links;
+  }
+  return links;
+}
+
+bool PipeWireSession::WaitForLinksInto(const std::vector<std::pair<std::string, int>>& expected,
+                                       std::chrono::milliseconds limit) const {
+  return WaitFor(
+      [&] {
+        for (const auto& [node, count] : expected) {
+          if (LinksInto(node) != count) return false;
+        }
+        return true;
+      },
+      limit);
+}
+
 bool PipeWireSession::WaitForPorts(const std::string& node, bool inputs, int count,
                                    std::chrono::milliseconds limit) const {
   return WaitFor([&] {

@@ -50,6 +50,11 @@ class PipeWireSession {
   // Waits until `node` has at least `count` ports of that direction.
   bool WaitForPorts(const std::string& node, bool inputs, int count,
                     std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+  // How many links end at `node`'s input ports (pw-link -l).
+  int LinksInto(const std::string& node) const;
+  // Waits until each node has the given number of links into it; false when not within the bound.
+  bool WaitForLinksInto(const std::vector<std::pair<std::string, int>>& expected,
+                        std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
   // Links an output port to an input port ("node:port" each, as pw-link takes them).
   bool Link(const std::string& output, const std::string& input) const;
   // Runs a PipeWire tool (pw-cli, pw-link, pw-metadata ...) against the session, bounded.

@@ -28,8 +28,9 @@ TEST(CardGraph, NodesAreNamedBySlotAndDescribedAsTheDriverNamesTheDevices) {
       {6, "zelto_card2_rec_12", "Zelto Analog Record 1-2", "Audio/Source/Virtual", 2},
       {10, "zelto_card2_rec_spdif", "Zelto S/PDIF Record I", "Audio/Source/Virtual", 2},
       {11, "zelto_card2_outputs", "Zelto card 2 outputs", "Audio/Source/Virtual", 10},
+      {12, "zelto_card2_clock", "Zelto card 2 clock", "Audio/Sink/Internal", 1},
   };
-  ASSERT_EQ(graph.nodes.size(), 12u);
+  ASSERT_EQ(graph.nodes.size(), 13u);
   for (const Expected& e : expected) {
     const GraphNode& node = graph.nodes[e.index];
     EXPECT_EQ(node.name, e.name);
@@ -40,13 +41,17 @@ TEST(CardGraph, NodesAreNamedBySlotAndDescribedAsTheDriverNamesTheDevices) {
   EXPECT_EQ(graph.nodes[0].positions, (std::vector<std::string>{"FL", "FR"}));
   EXPECT_EQ(graph.nodes[5].positions.back(), "AUX19");
   EXPECT_EQ(graph.dspName, "zelto_card2_dsp");
+  // Only the clock sink may drive the card's cycle ahead of the other null sinks.
+  for (const GraphNode& node : graph.nodes) EXPECT_EQ(node.driverPriority, node.name == "zelto_card2_clock" ? 1 : 0);
   EXPECT_EQ(CardGraphOf(3, 3).nodes[6].description, "Zelto Analog Record 25-26");
 }
 
 TEST(CardGraph, EveryProcessingPortHasOneLinkInTheProcessingOrder) {
   const CardGraph graph = CardGraphOf(0, 0);
   ASSERT_EQ(graph.dspInputs.size(), static_cast<std::size_t>(kDeviceChannels + kInputJacks));
-  ASSERT_EQ(graph.dspOutputs.size(), static_cast<std::size_t>(kDeviceChannels + kOutputJacks));
+  // Record devices, output jacks, then the clock sink's silence.
+  ASSERT_EQ(graph.dspOutputs.size(), static_cast<std::size_t>(kDeviceChannels + kOutputJacks + 1));
+  EXPECT_EQ(graph.dspOutputs.back(), kClockPort);
   std::set<std::string> ports;
   for (const GraphLink& link : graph.links) {
     const auto& list = link.intoDsp ? graph.dspInputs : graph.dspOutputs;

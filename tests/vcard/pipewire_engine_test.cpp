@@ -73,28 +73,18 @@ class PipeWireEngineTest : public zelto::test::PipeWireTest {
     }
     return false;
   }
-  int LinksOf(const std::string& node) {
-    std::string listing;
-    session->RunTool({"pw-link", "-l"}, &listing);
-    int links = 0;
-    std::istringstream lines(listing);
-    std::string line;
-    while (std::getline(lines, line)) {
-      if (line.find("|-> " + node + ":") != std::string::npos) ++links;
-    }
-    return links;
-  }
-
   std::unique_ptr<SpawnedProcess> service;
 };
 
 TEST_F(PipeWireEngineTest, CardsAppearAsNamedNodesAndUnplugRemovesThem) {
   Serve(2);
   ASSERT_TRUE(WaitForNode("zelto_card2_dsp", true)) << session->LogTail();
-  // Every processing input and output linked: 30 links into it, 20 out of it (4 s at most).
-  for (int wait = 0; wait < 40 && LinksOf("zelto_card2_dsp") < 30; ++wait) std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(LinksOf("zelto_card2_dsp"), 30);
-  EXPECT_EQ(LinksOf("zelto_card2_outputs"), 10);
+  // Every processing input and output linked: 30 links into it, 21 out of it (10 record channels,
+  // 10 output jacks, the clock sink).
+  EXPECT_TRUE(session->WaitForLinksInto(
+      {{"zelto_card2_dsp", 30}, {"zelto_card2_outputs", 10}, {"zelto_card2_rec_12", 2}, {"zelto_card2_clock", 1}}))
+      << "into the processing node " << session->LinksInto("zelto_card2_dsp") << ", the outputs "
+      << session->LinksInto("zelto_card2_outputs");
   EXPECT_TRUE(session->WaitForPorts("zelto_card1_inputs", true, 20));
   EXPECT_TRUE(session->WaitForPorts("zelto_card1_outputs", false, 10));
 
@@ -120,14 +110,12 @@ TEST_F(PipeWireEngineTest, CardsAppearAsNamedNodesAndUnplugRemovesThem) {
   EXPECT_EQ(nodes.count("zelto_card1_outputs"), 0u);
 }
 
-// Known fault, under repair: plugged back, a card sometimes does not get its nodes again (and the
-// card whose driver number changes back loses its own) within 20 s, in about one run of three.
-TEST_F(PipeWireEngineTest, DISABLED_PluggedBackCardsGetTheirNodesAgain) {
+TEST_F(PipeWireEngineTest, PluggedBackCardsGetTheirNodesAgain) {
   Serve(2);
   ASSERT_TRUE(WaitForNode("zelto_card2_dsp", true)) << session->LogTail();
   ASSERT_EQ(Vcard({"unplug", "1"}), 0);
   ASSERT_TRUE(WaitForNode("zelto_card1_dsp", false));
-  ASSERT_EQ(Vcard({"plug", "1"}), 0);
+  ASSERT_EQ(Vcard({"plug", "1"}), 0) << "the card service's exit status: " << service->WaitForExit(0ms).value_or(-1);
   EXPECT_TRUE(WaitForNode("zelto_card1_play_12", true));
   EXPECT_TRUE(WaitForNode("zelto_card1_dsp", true));
   // Card 2's driver number changes back, so its nodes are made again with their old descriptions.

@@ -59,6 +59,12 @@ CardGraph CardGraphOf(int slot, int driverCard) {
     graph.links.push_back({outputs, channel, "out_" + channel, false, static_cast<int>(graph.dspOutputs.size())});
     graph.dspOutputs.push_back(graph.links.back().dspPort);
   }
+  // Above the null sinks' 0 and below every real device (ALSA's start at 1000 and up).
+  const std::string clock = prefix + "_clock";
+  graph.nodes.push_back({clock, card + " clock", "Audio/Sink/Internal", {"MONO"}, 1});
+  // First of the links, made first: the card's group has its driver before any sound flows.
+  graph.links.insert(graph.links.begin(), {clock, "MONO", kClockPort, false, static_cast<int>(graph.dspOutputs.size())});
+  graph.dspOutputs.push_back(kClockPort);
   return graph;
 }
 

@@ -9,7 +9,12 @@
 //                                                   zelto_cardN_dsp (processing)
 //                                                              │
 //   zelto_cardN_rec_12 .. _spdif (Audio/Source/Virtual) ◀──────┤
-//   zelto_cardN_outputs (Audio/Source/Virtual, AUX0..AUX9) ◀────┘
+//   zelto_cardN_outputs (Audio/Source/Virtual, AUX0..AUX9) ◀────┤
+//   zelto_cardN_clock (Audio/Sink/Internal, MONO) ◀─────────────┘  drives the card's cycle
+//
+// Every null sink is a driver, and a sink that drives hands its monitor on one cycle late. The
+// clock sink is the card's driver when nothing better is linked (a real device outranks it): it
+// sits at the end of the chain, where nothing reads it, so every other node follows in the cycle.
 #include <string>
 #include <vector>
 
@@ -20,6 +25,7 @@ struct GraphNode {
   std::string description;  // node.description
   std::string mediaClass;   // Audio/Sink or Audio/Source/Virtual
   std::vector<std::string> positions;  // audio.position, one per channel
+  int driverPriority = 0;              // priority.driver: only the clock sink has one
 };
 
 // One channel of a device or jack node and the processing node's port it meets.
@@ -44,5 +50,7 @@ struct CardGraph {
 CardGraph CardGraphOf(int slot, int driverCard);
 std::string InputJacksNode(int slot);
 std::string RecordNode(int slot, int pair);
+// The processing node's last output, silence, into the clock sink.
+inline constexpr const char* kClockPort = "clock";
 
 }  // namespace vcard

@@ -26,6 +26,10 @@ namespace {
 
 constexpr std::size_t kEventsKept = 12;
 constexpr int kRetrySeconds = 1;
+constexpr int kLinkAttempts = 3;
+constexpr int kLinksInFlight = 4;
+// A link not settled by then no longer holds the next ones back.
+constexpr auto kLinkSettleBound = std::chrono::seconds(2);
 
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
@@ -35,6 +39,74 @@ std::string Quoted(const std::string& text) {
   }
   return out + '"';
 }
+
+// A node or link the engine made, with what the server says of it. Nodes are known by the global
+// id their proxy is bound to, never by name: a card unplugged and plugged again has two nodes of
+// the same name for a moment (the old one not yet gone), and ids are reused. A link the server
+// refused or removed is marked gone and made again; a link is settled once its buffers are in
+// place (paused or active).
+struct OwnProxy {
+  pw_proxy* proxy = nullptr;
+  spa_hook listener{};
+  spa_hook linkListener{};
+  bool isLink = false;
+  std::uint32_t id = SPA_ID_INVALID;  // the bound global id
+  bool gone = false;
+  bool settled = false;
+  std::chrono::steady_clock::time_point made = std::chrono::steady_clock::now();
+  spa_source* changed = nullptr;      // signalled when any of the above changes
+
+  OwnProxy(pw_proxy* made, spa_source* reconcile, pw_loop* loop, bool link = false)
+      : proxy(made), isLink(link), changed(reconcile), loop_(loop) {
+    static const pw_proxy_events kEvents = [] {
+      pw_proxy_events events{};
+      events.version = PW_VERSION_PROXY_EVENTS;
+      events.bound = [](void* data, std::uint32_t global) {
+        auto* self = static_cast<OwnProxy*>(data);
+        self->id = global;
+        pw_loop_signal_event(self->loop_, self->changed);
+      };
+      events.removed = [](void* data) { static_cast<OwnProxy*>(data)->MarkGone(); };
+      // A link that exists already (made by somebody else) is as good as ours.
+      events.error = [](void* data, int, int res, const char*) {
+        if (res != -EEXIST) static_cast<OwnProxy*>(data)->MarkGone();
+      };
+      return events;
+    }();
+    pw_proxy_add_listener(proxy, &listener, &kEvents, this);
+    if (!isLink) return;
+    static const pw_link_events kLinkEvents = [] {
+      pw_link_events events{};
+      events.version = PW_VERSION_LINK_EVENTS;
+      events.info = [](void* data, const pw_link_info* info) {
+        auto* self = static_cast<OwnProxy*>(data);
+        if (self->settled || !info || (info->state < PW_LINK_STATE_PAUSED && info->state != PW_LINK_STATE_ERROR)) return;
+        self->settled = true;
+        pw_loop_signal_event(self->loop_, self->changed);
+      };
+      return events;
+    }();
+    pw_link_add_listener(reinterpret_cast<pw_link*>(proxy), &linkListener, &kLinkEvents, this);
+  }
+  ~OwnProxy() {
+    if (isLink) spa_hook_remove(&linkListener);
+    spa_hook_remove(&listener);
+    pw_proxy_destroy(proxy);
+  }
+  // Still holding the next links back.
+  bool InFlight(std::chrono::steady_clock::time_point now) const {
+    return !settled && !gone && now - made < kLinkSettleBound;
+  }
+  OwnProxy(const OwnProxy&) = delete;
+  OwnProxy& operator=(const OwnProxy&) = delete;
+
+ private:
+  void MarkGone() {
+    gone = true;
+    pw_loop_signal_event(loop_, changed);
+  }
+  pw_loop* loop_;
+};
 
 // The processing node of one card, and everything it made in the graph. Lives as long as the
 // engine, so that the real-time thread never meets freed memory; only the PipeWire objects come
@@ -59,8 +131,10 @@ struct CardSlot {
   pw_filter* filter = nullptr;
   spa_hook filterListener{};
   std::vector<void*> inPorts, outPorts;
-  std::vector<pw_proxy*> nodes;
-  std::map<std::pair<std::uint32_t, std::uint32_t>, pw_proxy*> links;  // by output and input port
+  std::vector<std::unique_ptr<OwnProxy>> nodes;                                 // as in graph.nodes
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::unique_ptr<OwnProxy>> links;  // by output and input port
+  // Links the server refused, by ports: tried again a few times, then left until the ports change.
+  std::map<std::pair<std::uint32_t, std::uint32_t>, int> refusals;
 };
 
 void OnProcess(void* data, spa_io_position* position) {
@@ -84,6 +158,7 @@ void OnProcess(void* data, spa_io_position* position) {
   }
   for (int jack = 0; jack < kInputJacks; ++jack) buffers.jacks[jack] = in(kDeviceChannels + jack);
   card->dsp->Process(buffers, frames, rate);
+  if (float* clock = out(kDeviceChannels + kOutputJacks)) std::fill_n(clock, frames, 0.0f);
   // A cycle that starts more than two periods after the last one means at least one cycle was
   // lost (counted from two seconds after the card's nodes were made, once the graph has settled).
   if (card->fresh.exchange(false, std::memory_order_relaxed)) card->settling = 2ull * rate;
@@ -135,7 +210,6 @@ class PipeWireEngine final : public AudioEngine {
   void Unbuild(CardSlot& card);
   void FollowWanted();
   void Reconcile();
-  std::uint32_t NodeId(const std::string& name) const;
   std::uint32_t FindPort(std::uint32_t node, bool output, const std::string& name, const std::string& channel) const;
   void Event(const std::string& text);
   void SetState(const std::string& state);
@@ -155,15 +229,22 @@ class PipeWireEngine final : public AudioEngine {
   spa_source* wake_ = nullptr;
   spa_source* timer_ = nullptr;
   spa_source* reconcile_ = nullptr;  // signalled per registry change, run once per burst
+  spa_source* settle_ = nullptr;     // runs Reconcile when links in flight have had their time
   std::array<CardSlot, kMaxCards> cards_;
 
   // Loop thread only.
+  // Two connections: the registry, the device nodes and the links on one; the processing nodes on
+  // the other. The registry's stream of globals is large, and when the server cannot write a
+  // message burst whole, libpipewire 0.3.65's client loses the file descriptors that went ahead of
+  // their messages: the processing nodes' own messages, which carry descriptors, stay on a
+  // connection that carries little else.
   pw_core* core_ = nullptr;
+  pw_core* dspCore_ = nullptr;
+  spa_hook dspCoreListener_{};
   pw_registry* registry_ = nullptr;
   spa_hook coreListener_{}, registryListener_{};
   bool lost_ = false;
   bool everConnected_ = false;
-  std::map<std::uint32_t, std::string> nodes_;
   std::map<std::uint32_t, Port> ports_;
   std::map<std::uint32_t, Link> links_;
 
@@ -194,6 +275,8 @@ PipeWireEngine::PipeWireEngine(const PipeWireOptions& options, const ServiceStat
   timer_ = pw_loop_add_timer(loop_, OnTimer, this);
   reconcile_ = pw_loop_add_event(loop_, [](void* data, std::uint64_t) { static_cast<PipeWireEngine*>(data)->Reconcile(); },
                                  this);
+  settle_ = pw_loop_add_timer(loop_, [](void* data, std::uint64_t) { static_cast<PipeWireEngine*>(data)->Reconcile(); },
+                              this);
   pw_thread_loop_unlock(threadLoop_);
   pw_thread_loop_start(threadLoop_);
   // The first connection is made on the loop thread too: the service thread never waits on it.
@@ -206,6 +289,7 @@ PipeWireEngine::~PipeWireEngine() {
   pw_loop_destroy_source(loop_, wake_);
   pw_loop_destroy_source(loop_, timer_);
   pw_loop_destroy_source(loop_, reconcile_);
+  pw_loop_destroy_source(loop_, settle_);
   pw_thread_loop_unlock(threadLoop_);
   pw_thread_loop_stop(threadLoop_);
   pw_context_destroy(context_);
@@ -261,6 +345,11 @@ void PipeWireEngine::OnTimer(void* data, std::uint64_t) {
 
 void PipeWireEngine::Connect() {
   core_ = pw_context_connect(context_, nullptr, 0);
+  dspCore_ = core_ ? pw_context_connect(context_, nullptr, 0) : nullptr;
+  if (!dspCore_ && core_) {
+    pw_core_disconnect(core_);
+    core_ = nullptr;
+  }
   if (!core_) {
     if (!lost_) {
       Event("no PipeWire server; trying again every " + std::to_string(kRetrySeconds) + " s");
@@ -285,6 +374,7 @@ void PipeWireEngine::Connect() {
     return events;
   }();
   pw_core_add_listener(core_, &coreListener_, &kCoreEvents, this);
+  pw_core_add_listener(dspCore_, &dspCoreListener_, &kCoreEvents, this);
   registry_ = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
   pw_registry_add_listener(registry_, &registryListener_, &kRegistryEvents, this);
   Event(everConnected_ ? "PipeWire server back; nodes rebuilt" : "connected to the PipeWire server");
@@ -297,7 +387,6 @@ void PipeWireEngine::Connect() {
 
 void PipeWireEngine::Teardown() {
   for (CardSlot& card : cards_) Unbuild(card);
-  nodes_.clear();
   ports_.clear();
   links_.clear();
   if (registry_) {
@@ -309,6 +398,11 @@ void PipeWireEngine::Teardown() {
     spa_hook_remove(&coreListener_);
     pw_core_disconnect(core_);
     core_ = nullptr;
+  }
+  if (dspCore_) {
+    spa_hook_remove(&dspCoreListener_);
+    pw_core_disconnect(dspCore_);
+    dspCore_ = nullptr;
   }
 }
 
@@ -361,16 +455,18 @@ void PipeWireEngine::Build(CardSlot& card) {
         PW_KEY_OBJECT_LINGER, "false", "monitor.channel-volumes", "true", "node.virtual", "true",
         "session.suspend-timeout-seconds", "0", nullptr);
     pw_properties_setf(props, "audio.channels", "%zu", node.positions.size());
+    pw_properties_setf(props, PW_KEY_PRIORITY_DRIVER, "%d", node.driverPriority);
     auto* proxy = static_cast<pw_proxy*>(
         pw_core_create_object(core_, "adapter", PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, &props->dict, 0));
     pw_properties_free(props);
-    if (proxy) card.nodes.push_back(proxy);
+    // A node the server could not make leaves its place empty: its links are not made.
+    card.nodes.push_back(proxy ? std::make_unique<OwnProxy>(proxy, reconcile_, loop_) : nullptr);
   }
   pw_properties* props = pw_properties_new(
       PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Filter", PW_KEY_MEDIA_ROLE, "DSP", PW_KEY_NODE_NAME,
       card.graph.dspName.c_str(), PW_KEY_NODE_DESCRIPTION, card.graph.dspDescription.c_str(),
       PW_KEY_NODE_ALWAYS_PROCESS, "true", "node.want-driver", "true", nullptr);
-  card.filter = pw_filter_new(core_, card.graph.dspName.c_str(), props);
+  card.filter = pw_filter_new(dspCore_, card.graph.dspName.c_str(), props);
   if (!card.filter) {
     Event("cannot make " + card.graph.dspName);
     return;
@@ -402,8 +498,8 @@ void PipeWireEngine::Build(CardSlot& card) {
 
 void PipeWireEngine::Unbuild(CardSlot& card) {
   if (!card.built) return;
-  for (auto& [ports, proxy] : card.links) pw_proxy_destroy(proxy);
   card.links.clear();
+  card.refusals.clear();
   if (card.filter) {
     spa_hook_remove(&card.filterListener);
     pw_filter_destroy(card.filter);  // waits for the real-time thread to leave the node
@@ -411,7 +507,6 @@ void PipeWireEngine::Unbuild(CardSlot& card) {
   }
   card.inPorts.clear();
   card.outPorts.clear();
-  for (pw_proxy* proxy : card.nodes) pw_proxy_destroy(proxy);
   card.nodes.clear();
   card.built = false;
   card.driverCard = -1;
@@ -421,13 +516,6 @@ void PipeWireEngine::Unbuild(CardSlot& card) {
   }
   card.dsp->SetLinkedJacks(0);
   card.dsp->SetRecording(0);
-}
-
-std::uint32_t PipeWireEngine::NodeId(const std::string& name) const {
-  for (const auto& [id, nodeName] : nodes_) {
-    if (nodeName == name) return id;
-  }
-  return SPA_ID_INVALID;
 }
 
 std::uint32_t PipeWireEngine::FindPort(std::uint32_t node, bool output, const std::string& name,
@@ -444,11 +532,29 @@ std::uint32_t PipeWireEngine::FindPort(std::uint32_t node, bool output, const st
 // processing which of its input jacks have a source and which record devices are recorded.
 void PipeWireEngine::Reconcile() {
   if (!core_ || lost_) return;
+  // Links are made four at a time, the next when one has its buffers: each link brings the
+  // processing node messages that carry file descriptors (activation, io areas, buffers), and
+  // libpipewire 0.3.65 gives messages the wrong descriptors when too many arrive at once (the node
+  // then maps an eventfd as a peer's activation and never wakes that peer, or a small memfd as a
+  // buffer and dies of SIGBUS reading past its end).
+  const auto now = std::chrono::steady_clock::now();
+  int inFlight = 0;
+  for (const CardSlot& card : cards_) {
+    for (const auto& [ports, link] : card.links) inFlight += link->InFlight(now);
+  }
   for (CardSlot& card : cards_) {
     if (!card.built) continue;
-    const std::uint32_t dsp = NodeId(card.graph.dspName);
+    // Links refused by the server, or removed under us, are made again below.
+    std::erase_if(card.links, [&card](const auto& link) {
+      if (link.second->gone) ++card.refusals[link.first];
+      return link.second->gone;
+    });
+    const std::uint32_t dsp = card.filter ? pw_filter_get_node_id(card.filter) : SPA_ID_INVALID;
     std::map<std::string, std::uint32_t> nodeIds;
-    for (const GraphNode& node : card.graph.nodes) nodeIds[node.name] = NodeId(node.name);
+    for (std::size_t i = 0; i < card.graph.nodes.size(); ++i) {
+      const auto& node = card.nodes[i];
+      nodeIds[card.graph.nodes[i].name] = node && !node->gone ? node->id : SPA_ID_INVALID;
+    }
     for (const GraphLink& link : card.graph.links) {
       const std::uint32_t node = nodeIds[link.node];
       if (dsp == SPA_ID_INVALID || node == SPA_ID_INVALID) continue;
@@ -457,7 +563,8 @@ void PipeWireEngine::Reconcile() {
       if (nodePort == SPA_ID_INVALID || dspPort == SPA_ID_INVALID) continue;
       const std::uint32_t outNode = link.intoDsp ? node : dsp, inNode = link.intoDsp ? dsp : node;
       const std::uint32_t outPort = link.intoDsp ? nodePort : dspPort, inPort = link.intoDsp ? dspPort : nodePort;
-      if (card.links.count({outPort, inPort})) continue;
+      if (card.links.count({outPort, inPort}) || card.refusals[{outPort, inPort}] >= kLinkAttempts) continue;
+      if (inFlight >= kLinksInFlight) continue;
       pw_properties* props = pw_properties_new(PW_KEY_OBJECT_LINGER, "false", nullptr);
       pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", outNode);
       pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", outPort);
@@ -466,7 +573,9 @@ void PipeWireEngine::Reconcile() {
       auto* proxy = static_cast<pw_proxy*>(
           pw_core_create_object(core_, "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props->dict, 0));
       pw_properties_free(props);
-      if (proxy) card.links[{outPort, inPort}] = proxy;
+      if (!proxy) continue;
+      card.links[{outPort, inPort}] = std::make_unique<OwnProxy>(proxy, reconcile_, loop_, true);
+      ++inFlight;
     }
     // Graph facts: a link into the input jacks from anything is a real source on that jack; a link
     // out of a record device is somebody recording it.
@@ -488,6 +597,11 @@ void PipeWireEngine::Reconcile() {
     card.dsp->SetLinkedJacks(linked);
     card.dsp->SetRecording(recording);
   }
+  // A link that never settles holds the rest back only for a while.
+  if (inFlight > 0) {
+    timespec bound{std::chrono::duration_cast<std::chrono::seconds>(kLinkSettleBound).count(), 50'000'000};
+    pw_loop_update_timer(loop_, settle_, &bound, nullptr, false);
+  }
 }
 
 void PipeWireEngine::OnGlobal(void* data, std::uint32_t id, std::uint32_t, const char* type, std::uint32_t,
@@ -503,7 +617,7 @@ void PipeWireEngine::OnGlobal(void* data, std::uint32_t id, std::uint32_t, const
     return value.empty() ? SPA_ID_INVALID : static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
   };
   if (std::strcmp(type, PW_TYPE_INTERFACE_Node) == 0) {
-    self->nodes_[id] = get(PW_KEY_NODE_NAME);
+    // The filter's node id is known once it is announced.
   } else if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
     self->ports_[id] = Port{number(PW_KEY_NODE_ID), get(PW_KEY_PORT_DIRECTION) == "out", get(PW_KEY_PORT_NAME),
                             get(PW_KEY_AUDIO_CHANNEL)};
@@ -518,21 +632,16 @@ void PipeWireEngine::OnGlobal(void* data, std::uint32_t id, std::uint32_t, const
 
 void PipeWireEngine::OnGlobalRemove(void* data, std::uint32_t id) {
   auto* self = static_cast<PipeWireEngine*>(data);
-  auto link = self->links_.find(id);
-  if (link != self->links_.end()) {
-    // One of ours gone (its node reconfigured, or removed by someone): made again when its ports
-    // are there.
+  // A port gone takes our links on it along (its node reconfigured or removed): they are made
+  // again when ports are there. Port ids are reused, so none may stay behind under an old id.
+  if (self->ports_.erase(id)) {
+    auto onPort = [id](const auto& link) { return link.first.first == id || link.first.second == id; };
     for (CardSlot& card : self->cards_) {
-      auto ours = card.links.find({link->second.outPort, link->second.inPort});
-      if (ours != card.links.end()) {
-        pw_proxy_destroy(ours->second);
-        card.links.erase(ours);
-      }
+      std::erase_if(card.links, onPort);
+      std::erase_if(card.refusals, onPort);
     }
-    self->links_.erase(link);
   }
-  self->nodes_.erase(id);
-  self->ports_.erase(id);
+  self->links_.erase(id);
   pw_loop_signal_event(self->loop_, self->reconcile_);
 }
 
