@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Xruns of the card service's audio engine in a long run under load: four cards, all five mixer
+windows open and metering, a sine playing into every card's "Analog Playback 1-2" and every card's
+outputs linked to a sink, for a fixed time (60 s by default). Reports the engine's rate, quantum,
+cycles and xruns as `vcard status --json` gives them at the start and at the end.
+
+    bench/sound_xruns.py [--build-dir build] [--seconds 60] [--quantum 256]
+
+Runs in its own PipeWire session (private runtime folder and session bus, ended at the end) and on
+a fresh host folder; needs nothing of the desktop. Not part of the test suite: a measurement.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "scripts"))
+from pipewire_session import PipeWireSession  # noqa: E402
+from zelto_automation import Program, wait_for  # noqa: E402
+
+CARDS = 4
+WINDOW_BOXES = ["chkAnalogInputs", "chkAnalogMonitors", "chkAnalogOutputs", "chkDigitalInputs", "chkDigitalOutputs"]
+
+
+def engine_figures(status):
+    """Every number in the status whose key names the engine's rate, quantum, cycles or xruns,
+    wherever the status keeps it (key path -> value)."""
+    found = {}
+
+    def walk(value, path):
+        if isinstance(value, dict):
+            for key, inner in value.items():
+                walk(inner, f"{path}.{key}" if path else key)
+        elif isinstance(value, list):
+            for i, inner in enumerate(value):
+                walk(inner, f"{path}[{i}]")
+        elif isinstance(value, (int, float)) and not isinstance(value, bool):
+            last = path.rsplit(".", 1)[-1].lower()
+            if any(word in last for word in ("xrun", "cycle", "quantum", "rate")):
+                found[path] = value
+    walk(status, "")
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build-dir", default=os.environ.get("ZELTO_BUILD_DIR", str(ROOT / "build")))
+    parser.add_argument("--seconds", type=float, default=60.0)
+    parser.add_argument("--quantum", type=int, default=256)
+    args = parser.parse_args()
+    bin_dir = Path(args.build_dir).resolve() / "bin"
+
+    work = Path(tempfile.mkdtemp(prefix="zelto-xruns-"))
+    work.chmod(0o700)
+    manager = None
+    probe = None
+    env = None
+    with PipeWireSession(quantum=args.quantum) as session:
+        try:
+            env = dict(os.environ, ZELTO_HOST=str(work / "host"), XDG_RUNTIME_DIR=str(work),
+                       QT_QPA_PLATFORM="offscreen", **session.client_env())
+
+            def vcard(*argv):
+                return subprocess.run([str(bin_dir / "vcard"), *argv], env=env, capture_output=True, text=True,
+                                      timeout=20, check=True).stdout
+
+            vcard("install", "--cards", str(CARDS))
+            vcard("start")
+            for card in range(1, CARDS + 1):
+                if not session.wait_for_ports(f"zelto_card{card}_outputs", False, 10):
+                    sys.exit(f"card {card}'s outputs did not appear in the graph:\n{vcard('status')}")
+            session.add_null_sink("speakers")
+            for card in range(1, CARDS + 1):
+                for side, channel in (("FL", 0), ("FR", 1)):
+                    outs = session.ports(f"zelto_card{card}_outputs", False)
+                    session.tool("pw-link", outs[channel], f"speakers:playback_{side}")
+
+            manager = Program(bin_dir / "zelto95", env, work / "zelto95.sock", work / "zelto95.log")
+            wait_for(lambda: manager.request(op="tray")["icons"])
+            manager.request(op="tray", event="dblclick")
+            for box in WINDOW_BOXES:
+                manager.request(op="click", window="MixControlWnd", control=box)
+            probe_args = [str(bin_dir / "sound_probe"), "--serve", "--life-ms", str(int(args.seconds * 1000) + 60000)]
+            for card in range(1, CARDS + 1):
+                probe_args += ["--play", f"zelto_card{card}_play_12", "--tone", "0:1000:-6", "--tone", "1:1000:-6"]
+            probe = subprocess.Popen(probe_args, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            probe.stdin.write("measure\n")
+            probe.stdin.flush()
+            flowing = json.loads(probe.stdout.readline() or "{}")
+            if not flowing.get("ok"):
+                sys.exit(f"the sines do not play: {flowing}")
+
+            before = engine_figures(json.loads(vcard("status", "--json")))
+            started = time.monotonic()
+            time.sleep(args.seconds)
+            elapsed = time.monotonic() - started
+            after = engine_figures(json.loads(vcard("status", "--json")))
+
+            print(f"Four cards, five mixer windows metering, a sine into each card's playback 1-2, "
+                  f"quantum {args.quantum} at 48 kHz, {elapsed:.1f} s:")
+            for key in sorted(after):
+                delta = after[key] - before.get(key, 0)
+                grown = f"  (+{delta} in the run)" if any(w in key.lower() for w in ("xrun", "cycle")) else ""
+                print(f"  {key} = {after[key]}{grown}")
+            if not after:
+                print("  vcard status --json names no rate, quantum, cycles or xruns: is the PipeWire engine running?")
+                print(vcard("status"))
+        finally:
+            if probe is not None:
+                probe.stdin.close()
+                try:
+                    probe.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    probe.kill()
+                    probe.wait(timeout=10)
+            if manager is not None:
+                manager.stop()
+            if env is not None:
+                subprocess.run([str(bin_dir / "vcard"), "stop"], env=env, capture_output=True, timeout=20)
+    shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

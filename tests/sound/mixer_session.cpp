@@ -1,0 +1,114 @@
+#include "mixer_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "support/temp_host.h"
+
+namespace sound {
+
+using zelto::test::AutomatedProgram;
+using zelto::test::WaitFor;
+
+namespace {
+
+QJsonObject Named(const QJsonArray& controls, const QString& name) {
+  for (const QJsonValue& v : controls) {
+    if (v.toObject().value("name").toString() == name) return v.toObject();
+  }
+  return {};
+}
+
+}  // namespace
+
+void MixerSoundTest::SetUp() {
+  PipeWireTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  ASSERT_EQ(zelto::test::RunProgram("vcard", {"install", "--cards", "1"}), 0);
+  service = std::make_unique<zelto::test::RunningCardService>();
+  ASSERT_TRUE(service->Started());
+  // The card's nodes are in the graph, their ports configured.
+  ASSERT_TRUE(session->WaitForPorts(kOutputs, false, kOutputJacks)) << ServiceStatus() << session->LogTail();
+  ASSERT_TRUE(session->WaitForPorts(kInputs, true, kInputJacks)) << ServiceStatus();
+  ASSERT_TRUE(session->WaitForPorts(kPlay12, true, 2)) << ServiceStatus();
+  ASSERT_TRUE(session->WaitForPorts(kRec12, false, 2)) << ServiceStatus();
+
+  manager = std::make_unique<AutomatedProgram>("zelto95", host.Root());
+  ASSERT_TRUE(WaitFor([&] { return !manager->Request({{"op", "tray"}}).value("icons").toArray().isEmpty(); }));
+  manager->Request({{"op", "tray"}, {"event", "dblclick"}});
+}
+
+void MixerSoundTest::TearDown() {
+  // Clients before the server: the mixer manager, then the card service, then the session.
+  manager.reset();
+  service.reset();
+  PipeWireTest::TearDown();
+}
+
+void MixerSoundTest::OpenWindow(const char* box, const char* window) {
+  Click("MixControlWnd", box);
+  ASSERT_TRUE(WaitFor([&] {
+    for (const QJsonValue& w : manager->Windows()) {
+      if (w.toObject().value("name").toString() == window && w.toObject().value("visible").toBool()) return true;
+    }
+    return false;
+  })) << window;
+}
+
+void MixerSoundTest::Click(const char* window, const QString& control) {
+  manager->Request({{"op", "click"}, {"window", window}, {"control", control}});
+}
+
+void MixerSoundTest::SetPosition(const char* window, const QString& fader, int position) {
+  manager->Request({{"op", "set"}, {"window", window}, {"control", fader}, {"property", "position"},
+                    {"value", position}});
+}
+
+QJsonObject MixerSoundTest::Control(const char* window, const QString& name) {
+  return Named(manager->Request({{"op", "controls"}, {"window", window}}).value("controls").toArray(), name);
+}
+
+int MixerSoundTest::ScalePosition(const char* window, const QString& faderName, const QString& text) {
+  const QJsonArray controls = manager->Request({{"op", "controls"}, {"window", window}}).value("controls").toArray();
+  const QJsonObject fader = Named(controls, faderName);
+  const QJsonObject column = Named(controls, fader.value("parent").toString());
+  const QJsonObject c = column.value("bounds").toObject();
+  // The scale stands right of the fader's column, in the column's parent; "dB" names its unit.
+  const int scaleLeft = c.value("left").toInt() + c.value("width").toInt();
+  std::optional<int> highest, lowest, wanted;
+  for (const QJsonValue& v : controls) {
+    const QJsonObject label = v.toObject();
+    const int left = label.value("bounds").toObject().value("left").toInt();
+    const QString caption = label.value("caption").toString();
+    if (label.value("class").toString() != "TLabel" || label.value("parent") != column.value("parent") ||
+        left < scaleLeft || left > scaleLeft + 10 || caption == "dB") {
+      continue;
+    }
+    const int top = label.value("bounds").toObject().value("top").toInt();
+    highest = std::min(highest.value_or(top), top);
+    lowest = std::max(lowest.value_or(top), top);
+    if (caption == text) wanted = top;
+  }
+  if (!wanted || *lowest == *highest) {
+    ADD_FAILURE() << "no scale label \"" << text.toStdString() << "\" beside " << faderName.toStdString() << " in "
+                  << window;
+    return 0;
+  }
+  // The scale spans the knob's travel: its top label stands for the top, its bottom label for the
+  // bottom, the labels between at their heights.
+  const double height = static_cast<double>(*lowest - *wanted) / (*lowest - *highest);
+  const int min = fader.value("min").toInt();
+  const int max = fader.value("max").toInt();
+  return static_cast<int>(std::lround(min + (max - min) * height));
+}
+
+std::string MixerSoundTest::ServiceStatus() {
+  std::string text;
+  zelto::test::RunProgram("vcard", {"status"}, &text);
+  return "vcard status:\n" + text;
+}
+
+}  // namespace sound

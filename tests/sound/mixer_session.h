@@ -1,0 +1,53 @@
+#pragma once
+// The real thing, for the sound tests: a private PipeWire session, the card service on a one-card
+// host (its nodes in the session's graph), and the mixer manager driven through its automation
+// channel. Faders are set where the window's own scale labels stand, as the live window draws them.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "support/automated_program.h"
+#include "support/host_programs.h"
+#include "support/pipewire_session.h"
+#include "support/sound_probe.h"
+
+namespace sound {
+
+// Node names of card 1 (the card's slot 0).
+inline const std::string kPlay12 = "zelto_card1_play_12";
+inline const std::string kRec12 = "zelto_card1_rec_12";
+inline const std::string kRec34 = "zelto_card1_rec_34";
+inline const std::string kInputs = "zelto_card1_inputs";    // line 1-8, mic 1-8, CD L/R, S/PDIF L/R
+inline const std::string kOutputs = "zelto_card1_outputs";  // analog out 1-8, S/PDIF out L/R
+inline constexpr int kInputJacks = 20;
+inline constexpr int kOutputJacks = 10;
+inline constexpr int kLineJack = 0;   // + input 0..7
+inline constexpr int kMicJack = 8;    // + input 0..7
+inline constexpr int kCdLeftJack = 16;
+inline constexpr int kCdRightJack = 17;
+
+class MixerSoundTest : public zelto::test::PipeWireTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Checks a box of the control window, which opens that mixer window.
+  void OpenWindow(const char* box, const char* window);
+  void Click(const char* window, const QString& control);
+  void SetPosition(const char* window, const QString& fader, int position);
+  QJsonObject Control(const char* window, const QString& name);
+  // The fader position that the scale label `text` right of the fader's column marks: the scale
+  // spans the knob's travel, its top label at the top, its bottom label at the bottom and every
+  // label between at its height (the label tops as the live window has them).
+  int ScalePosition(const char* window, const QString& fader, const QString& text);
+  // `vcard status` as text, for failure messages.
+  std::string ServiceStatus();
+
+  std::unique_ptr<zelto::test::RunningCardService> service;
+  std::unique_ptr<zelto::test::AutomatedProgram> manager;
+};
+
+}  // namespace sound
