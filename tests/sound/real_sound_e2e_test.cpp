@@ -178,6 +178,7 @@ class MonitorTest : public MixerSoundTest {
   }
   // Pair 1-2's buttons in the monitor window.
   static constexpr const char* kOn = "SpeedButton10";
+  static constexpr const char* kOnRec = "SpeedButton7";
   static constexpr const char* kMutePlay = "SpeedButton23";
 };
 
@@ -197,6 +198,31 @@ TEST_F(MonitorTest, OnAtZeroDecibelsSendsTheInputToThePairsOutputs) {
   for (int other = 2; other < kOutputJacks; ++other) {
     EXPECT_LT(m.Level(kOutputs, other).peakDb, kSilentDb) << "output jack " << other;
   }
+}
+
+TEST_F(MonitorTest, OnRecMonitorsOnlyWhileThePairIsRecorded) {
+  Click("frmMon", kOnRec);
+  SoundProbe probe(JacksToOutputs({{kLineJack + 0, 1000}, {kLineJack + 1, 1000}}, -12));
+  Measurement m = probe.Measure();
+  ASSERT_MEASURED(m);
+  EXPECT_LT(m.Level(kOutputs, 0).peakDb, kSilentDb) << "not recorded: not monitored";
+
+  {
+    SoundProbe recorder(ProbeArgs().Record(kRec12));
+    ASSERT_MEASURED(recorder.Measure());  // the recording runs
+    m = probe.Measure();
+    ASSERT_MEASURED(m);
+    EXPECT_NEAR(m.Level(kOutputs, 0).rmsDb, SineRmsDb(-12), kToleranceDb) << "recorded: monitored";
+    EXPECT_NEAR(m.Level(kOutputs, 1).rmsDb, SineRmsDb(-12), kToleranceDb);
+  }
+  // The recording has ended; monitoring stops once the card sees it (bounded).
+  bool silent = false;
+  for (int attempt = 0; attempt < 20 && !silent; ++attempt) {
+    m = probe.Measure();
+    ASSERT_MEASURED(m);
+    silent = m.Level(kOutputs, 0).peakDb < kSilentDb;
+  }
+  EXPECT_TRUE(silent) << "still monitored after the recording ended: " << m.Level(kOutputs, 0).rmsDb << " dBFS";
 }
 
 TEST_F(MonitorTest, MutePlayMutesThePairsPlaybackAndNotItsMonitor) {
