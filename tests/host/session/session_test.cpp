@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -88,13 +89,16 @@ class Logon : public HostTest {
   }
 
   // What the probe was started with, once it has run; nullopt when it did not run within 10 s.
+  // The probe's line once it is written whole: the file appears before its line does.
   std::optional<std::string> ProbeRan() {
     const fs::path ran = programs / "probe.ran";
-    for (int i = 0; i < 2000 && !fs::exists(ran); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::ifstream in(ran);
-    std::string line;
-    if (!in || !std::getline(in, line)) return std::nullopt;
-    return line;
+    for (int i = 0; i < 2000; ++i) {
+      std::ifstream in(ran);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (const auto end = text.find('\n'); end != std::string::npos) return text.substr(0, end);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
   }
 
   fs::path programs;
