@@ -26,6 +26,16 @@ constexpr double kSilentDb = -100;
 // A measurement that must have worked before its levels mean anything.
 #define ASSERT_MEASURED(m) ASSERT_TRUE((m).ok) << (m).error << "\n" << ServiceStatus() << session->LogTail()
 
+// A −6 dBFS 1 kHz sine into playback 1-2, silence on every input jack, the output jacks recorded.
+ProbeArgs PlaybackToOutputs() {
+  return ProbeArgs()
+      .Play(kPlay12)
+      .Tone(0, 1000, -6)
+      .Tone(1, 1000, -6)
+      .Play(kInputs, kInputJacks)
+      .Record(kOutputs, kOutputJacks);
+}
+
 // A probe that plays into every input jack (silence on all but the toned ones, so that nothing
 // else the card might put on an unlinked jack is heard) and records the card's outputs.
 ProbeArgs JacksToOutputs(std::vector<std::pair<int, double>> tones, double levelDb) {
@@ -37,12 +47,7 @@ ProbeArgs JacksToOutputs(std::vector<std::pair<int, double>> tones, double level
 
 TEST_F(MixerSoundTest, AnOutputFaderAtEachLabelOfItsScaleGivesThatGain) {
   OpenWindow("chkAnalogOutputs", "frmWaveLevel");
-  SoundProbe probe(ProbeArgs()
-                       .Play(kPlay12)
-                       .Tone(0, 1000, -6)
-                       .Tone(1, 1000, -6)
-                       .Play(kInputs, kInputJacks)  // silent jacks
-                       .Record(kOutputs, kOutputJacks));
+  SoundProbe probe(PlaybackToOutputs());
   struct Label {
     const char* text;
     double db;
@@ -66,12 +71,7 @@ TEST_F(MixerSoundTest, AnOutputFaderAtEachLabelOfItsScaleGivesThatGain) {
 
 TEST_F(MixerSoundTest, MuteSilencesItsOutputAndAnUnlinkedFaderMovesOnlyItsOwn) {
   OpenWindow("chkAnalogOutputs", "frmWaveLevel");
-  SoundProbe probe(ProbeArgs()
-                       .Play(kPlay12)
-                       .Tone(0, 1000, -6)
-                       .Tone(1, 1000, -6)
-                       .Play(kInputs, kInputJacks)
-                       .Record(kOutputs, kOutputJacks));
+  SoundProbe probe(PlaybackToOutputs());
   Click("frmWaveLevel", "btnMuteOut1");
   Measurement m = probe.Measure();
   ASSERT_MEASURED(m);
@@ -228,12 +228,7 @@ TEST_F(MonitorTest, OnRecMonitorsOnlyWhileThePairIsRecorded) {
 TEST_F(MonitorTest, MutePlayMutesThePairsPlaybackAndNotItsMonitor) {
   Click("frmMon", kOn);
   {
-    SoundProbe playback(ProbeArgs()
-                            .Play(kPlay12)
-                            .Tone(0, 1000, -6)
-                            .Tone(1, 1000, -6)
-                            .Play(kInputs, kInputJacks)
-                            .Record(kOutputs, kOutputJacks));
+    SoundProbe playback(PlaybackToOutputs());
     Measurement m = playback.Measure();
     ASSERT_MEASURED(m);
     EXPECT_NEAR(m.Level(kOutputs, 0).rmsDb, SineRmsDb(-6), kToleranceDb) << "playback is heard before the mute";

@@ -617,7 +617,7 @@ void PipeWireEngine::OnGlobal(void* data, std::uint32_t id, std::uint32_t, const
     return value.empty() ? SPA_ID_INVALID : static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
   };
   if (std::strcmp(type, PW_TYPE_INTERFACE_Node) == 0) {
-    // The filter's node id is known once it is announced.
+    // Nothing to keep: a processing node's id comes from its filter; its arrival may let links be made.
   } else if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
     self->ports_[id] = Port{number(PW_KEY_NODE_ID), get(PW_KEY_PORT_DIRECTION) == "out", get(PW_KEY_PORT_NAME),
                             get(PW_KEY_AUDIO_CHANNEL)};
