@@ -2,7 +2,9 @@
 """Xruns of the card service's audio engine in a long run under load: four cards, all five mixer
 windows open and metering, a sine playing into every card's "Analog Playback 1-2" and every card's
 outputs linked to a sink, for a fixed time (60 s by default). Reports the engine's rate, quantum,
-cycles and xruns as `vcard status --json` gives them at the start and at the end.
+cycles and xruns as `vcard status --json` gives them at the start and at the end, how the card's
+processing thread is scheduled, and (from pw-profiler) the cycles in which the whole graph came late,
+which no client can help: a busy machine rather than the card.
 
     bench/sound_xruns.py [--build-dir build] [--seconds 60] [--quantum 256]
 
@@ -46,6 +48,27 @@ def engine_figures(status):
                 found[path] = value
     walk(status, "")
     return found
+
+
+def late_graph_cycles(profile):
+    """Cycles of the whole graph that came late, from pw-profiler's log: its first column (time since
+    the driver's previous wake-up) and second (the cycle's end) are set to 1.4 periods when either
+    went past 1.3 periods. Such a cycle is late for every client alike (the driver's own timer woke
+    late, or something in the graph did not finish), which tells a busy machine from a card that
+    misses cycles on its own. Returns (cycles, late cycles)."""
+    cycles = late = 0
+    if not profile.exists():
+        return cycles, late
+    for line in profile.read_text().splitlines():
+        columns = line.split("\t")
+        try:
+            since_last, period = float(columns[0]), float(columns[3])
+        except (IndexError, ValueError):
+            continue
+        cycles += 1
+        if period > 0 and since_last >= 1.35 * period:
+            late += 1
+    return cycles, late
 
 
 def main():
@@ -96,14 +119,22 @@ def main():
             if not flowing.get("ok"):
                 sys.exit(f"the sines do not play: {flowing}")
 
+            profiler = subprocess.Popen(["pw-profiler", "-o", str(work / "profiler.log")], cwd=work, env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             before = engine_figures(json.loads(vcard("status", "--json")))
             started = time.monotonic()
             time.sleep(args.seconds)
             elapsed = time.monotonic() - started
-            after = engine_figures(json.loads(vcard("status", "--json")))
+            status = json.loads(vcard("status", "--json"))
+            after = engine_figures(status)
+            profiler.terminate()
+            profiler.wait(timeout=10)
+            graph_cycles, late = late_graph_cycles(work / "profiler.log")
 
             print(f"Four cards, five mixer windows metering, a sine into each card's playback 1-2, "
                   f"quantum {args.quantum} at 48 kHz, {elapsed:.1f} s:")
+            print(f"  processing thread: {status.get('audio', {}).get('thread', 'not reported')}")
+            print(f"  the whole graph (pw-profiler): {graph_cycles} cycles, {late} late for every client alike")
             for key in sorted(after):
                 delta = after[key] - before.get(key, 0)
                 grown = f"  (+{delta} in the run)" if any(w in key.lower() for w in ("xrun", "cycle")) else ""

@@ -512,7 +512,8 @@ int main(int argc, char** argv) {
   pw_init(&argc, &argv);
   p.loop = pw_main_loop_new(nullptr);
   pw_loop* loop = pw_main_loop_get_loop(p.loop);
-  p.context = pw_context_new(loop, nullptr, 0);
+  // Real-time like the card's engine: a probe held off by a busy machine would hold the card off.
+  p.context = pw_context_new(loop, pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
   p.core = p.context ? pw_context_connect(p.context, nullptr, 0) : nullptr;
   if (!p.core) {
     Answer("{\"ok\":false,\"error\":" + JsonText(std::string("no PipeWire server: ") + std::strerror(errno)) + "}");

@@ -3,6 +3,8 @@
 // them back, the service reports its engine, and a tone played into a playback device leaves the
 // output jacks at the level the output fader gives.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <chrono>
 #include <map>
@@ -20,6 +22,18 @@ using namespace std::chrono_literals;
 using zelto::test::EnvironmentWith;
 using zelto::test::RunBounded;
 using zelto::test::SpawnedProcess;
+
+// Whether this system lets a process of ours give a thread a real-time priority (root with the right
+// to, or a real-time limit above zero): then the card's processing thread must have one too.
+bool SystemGrantsRealTime() {
+  bool granted = false;
+  std::thread([&granted] {
+    sched_param param{};
+    param.sched_priority = 1;
+    granted = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+  }).join();
+  return granted;
+}
 
 int Vcard(const std::vector<std::string>& args, std::string* output = nullptr) {
   std::vector<std::string> argv{(zelto::test::BinDir() / "vcard").string()};
@@ -101,6 +115,16 @@ TEST_F(PipeWireEngineTest, CardsAppearAsNamedNodesAndUnplugRemovesThem) {
   ASSERT_EQ(Vcard({"status"}, &status), 0);
   EXPECT_NE(status.find("audio: PipeWire, running"), std::string::npos) << status;
   EXPECT_NE(status.find("zelto_card2_rec_spdif"), std::string::npos) << status;
+  // The processing thread runs at a real-time priority wherever the system grants one: an ordinary
+  // thread is held off by any busy program and the card misses cycles.
+  for (int wait = 0; wait < 100 && status.find("processing thread: not running") != std::string::npos; ++wait) {
+    std::this_thread::sleep_for(50ms);
+    Vcard({"status"}, &status);
+  }
+  EXPECT_NE(status.find(SystemGrantsRealTime() ? "processing thread: real-time, priority "
+                                               : "processing thread: not real-time"),
+            std::string::npos)
+      << status;
 
   // Unplugged, card 1's nodes go and card 2 keeps its own.
   ASSERT_EQ(Vcard({"unplug", "1"}), 0);

@@ -2,6 +2,8 @@
 
 #include <pipewire/filter.h>
 #include <pipewire/pipewire.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -119,6 +121,9 @@ struct CardSlot {
   std::atomic<std::uint64_t> xruns{0};
   std::atomic<std::uint32_t> rate{0};
   std::atomic<std::uint32_t> quantum{0};
+  // The thread that runs the processing (no system call: pthread_self reads the thread pointer);
+  // the status asks the system how it is scheduled.
+  std::atomic<pthread_t> thread{};
   // Set when the nodes are made: the graph pauses while it takes them in, which is no xrun.
   std::atomic<bool> fresh{true};
   std::uint64_t settling = 0;  // real-time thread: frames still to run before gaps count
@@ -168,9 +173,25 @@ void OnProcess(void* data, spa_io_position* position) {
     card->xruns.fetch_add(1, std::memory_order_relaxed);
   }
   card->lastNsec = position->clock.nsec;
-  card->cycles.fetch_add(1, std::memory_order_relaxed);
+  card->thread.store(pthread_self(), std::memory_order_relaxed);
+  card->cycles.fetch_add(1, std::memory_order_release);
   card->rate.store(rate, std::memory_order_relaxed);
   card->quantum.store(frames, std::memory_order_relaxed);
+}
+
+// How the processing thread is scheduled, for the status: a thread without a real-time priority
+// is held off by any busy program and the card misses cycles.
+std::string ThreadScheduling(const std::array<CardSlot, kMaxCards>& cards) {
+  auto running = std::find_if(cards.begin(), cards.end(), [](const CardSlot& card) {
+    return card.cycles.load(std::memory_order_acquire) > 0;  // then its thread is stored
+  });
+  if (running == cards.end()) return "not running";
+  int policy = 0;
+  sched_param param{};
+  if (pthread_getschedparam(running->thread.load(std::memory_order_relaxed), &policy, &param) != 0) return "unknown";
+  policy &= ~SCHED_RESET_ON_FORK;  // the rt module asks that children do not inherit the priority
+  if (policy == SCHED_FIFO || policy == SCHED_RR) return "real-time, priority " + std::to_string(param.sched_priority);
+  return "not real-time (the system granted no real-time priority)";
 }
 
 const pw_filter_events kFilterEvents = [] {
@@ -269,7 +290,10 @@ PipeWireEngine::PipeWireEngine(const PipeWireOptions& options, const ServiceStat
   pw_init(nullptr, nullptr);
   threadLoop_ = pw_thread_loop_new("zelto-audio", nullptr);
   loop_ = pw_thread_loop_get_loop(threadLoop_);
-  context_ = pw_context_new(loop_, nullptr, 0);
+  // The real-time client configuration: its rt module gives the processing thread a real-time
+  // priority where the system allows one. Without it the thread is an ordinary one that any busy
+  // program on the machine can hold off for several cycles, and the card's nodes miss them.
+  context_ = pw_context_new(loop_, pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
   pw_thread_loop_lock(threadLoop_);
   wake_ = pw_loop_add_event(loop_, OnWake, this);
   timer_ = pw_loop_add_timer(loop_, OnTimer, this);
@@ -649,6 +673,7 @@ std::string PipeWireEngine::StatusText() const {
   std::ostringstream out;
   std::lock_guard<std::mutex> lock(statusMutex_);
   out << "audio: PipeWire, " << state_ << (options_.demo ? "" : ", no demo programme") << '\n';
+  out << "  processing thread: " << ThreadScheduling(cards_) << '\n';
   for (const CardSlot& card : cards_) {
     const std::optional<CardGraph>& graph = shown_[card.slot];
     if (!graph && card.cycles.load() == 0) continue;
@@ -671,7 +696,7 @@ std::string PipeWireEngine::StatusJson() const {
   std::ostringstream out;
   std::lock_guard<std::mutex> lock(statusMutex_);
   out << "{\"engine\":\"pipewire\",\"state\":" << Quoted(state_) << ",\"demo\":" << (options_.demo ? "true" : "false")
-      << ",\"cards\":[";
+      << ",\"thread\":" << Quoted(ThreadScheduling(cards_)) << ",\"cards\":[";
   for (const CardSlot& card : cards_) {
     out << (card.slot ? "," : "") << "{\"card\":" << card.slot + 1 << ",\"rate\":" << card.rate.load()
         << ",\"quantum\":" << card.quantum.load() << ",\"cycles\":" << card.cycles.load()
