@@ -8,6 +8,7 @@
 #include <QAccessibleInterface>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QWidget>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "controls/accessible_controls.h"
 #include "controls/levelmeter.h"
 #include "controls/slider.h"
+#include "host/forms/accessible_peer.h"
 #include "host/forms/host.h"
 #include "mixer/fader_scales.h"
 #include "mixer/mixer_window.h"
@@ -77,7 +79,7 @@ class AccessibilityTest : public test::ShellTest {
     // list) are leaves here.
     const bool container = role == QAccessible::Window || role == QAccessible::Dialog || role == QAccessible::Client ||
                            role == QAccessible::Grouping;
-    if (!container || iface->object() == nullptr || !iface->object()->property("zeltoControl").isValid()) return;
+    if (!container || iface->object() == nullptr || forms::host::ControlOfPeer(qobject_cast<const QWidget*>(iface->object())) == nullptr) return;
     for (int i = 0; i < iface->childCount(); ++i) {
       QAccessibleInterface* child = iface->child(i);
       if (child == nullptr) {

@@ -323,13 +323,20 @@ class ActivationWatch : public QAccessible::ActivationObserver {
 
 }  // namespace
 
+// The library's own peers keep their control in a member; a native widget that stands for a control
+// (a button, a check box, an edit field) carries it as a dynamic property.
 void MarkPeer(QWidget* peer, TControl* control) {
   if (peer == nullptr) return;
+  if (auto* own = dynamic_cast<Peer*>(peer)) {
+    own->Mark(control);
+    return;
+  }
   peer->setProperty(kControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(control)));
 }
 
 TControl* ControlOfPeer(const QWidget* widget) {
   if (widget == nullptr) return nullptr;
+  if (auto* own = dynamic_cast<const Peer*>(widget)) return own->Marked();
   return reinterpret_cast<TControl*>(widget->property(kControlProperty).value<quintptr>());
 }
 

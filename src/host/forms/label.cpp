@@ -3,7 +3,50 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <map>
+#include <tuple>
+
 namespace forms {
+namespace {
+
+// A caption's extent: its bounding box and the font's line height.
+struct TTextExtent {
+  QRect bounds;
+  int lineHeight = 0;
+};
+
+// Measuring a text through Qt's font engine costs more than the rest of building a label, and a
+// label is measured again whenever its caption, font or layout flags change while it is set up;
+// the windows' labels repeat the same few texts card after card. An extent depends only on the
+// font, the text, the flags and the width a wrapped text is broken to, so it is measured once.
+class TExtentCache {
+ public:
+  TTextExtent Measure(const TFont& font, const std::string& text, int flags, int wrapWidth) {
+    Key key{font.Name(), font.Height(), static_cast<int>(font.Style()), flags, wrapWidth, text};
+    auto found = extents_.find(key);
+    if (found != extents_.end()) return found->second;
+    if (extents_.size() >= kMaxEntries) extents_.clear();  // texts made at run time stay bounded
+    QFontMetrics metrics(host::ToQFont(font));
+    const QString shown = host::DisplayText(font, text);
+    const QRect room = wrapWidth > 0 ? QRect(0, 0, wrapWidth, 100000) : QRect(0, 0, 100000, 100000);
+    TTextExtent extent{metrics.boundingRect(room, flags, shown), metrics.height()};
+    extents_.emplace(std::move(key), extent);
+    return extent;
+  }
+
+ private:
+  // Font name, height and style, text flags, wrap width (0: not wrapped), text.
+  using Key = std::tuple<std::string, int, int, int, int, std::string>;
+  static constexpr std::size_t kMaxEntries = 4096;
+  std::map<Key, TTextExtent> extents_;
+};
+
+TExtentCache& Extents() {
+  static TExtentCache cache;
+  return cache;
+}
+
+}  // namespace
 
 TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
   SetControlStyle(ControlStyle() & ~csOpaque);
@@ -73,17 +116,14 @@ int TCustomLabel::TextFlags() const {
 
 void TCustomLabel::AdjustBounds() {
   if (!autoSize_ || Loading()) return;
-  QFontMetrics metrics(host::ToQFont(*Font()));
   // An empty caption measures as one blank, so the label keeps the height of a line.
   std::string text = GetText();
   if (text.empty() || (showAccelChar_ && text == "&")) text += ' ';
-  QString shown = host::DisplayText(*Font(), text);
-  QRect r = wordWrap_ ? metrics.boundingRect(QRect(0, 0, std::max(1, Width()), 100000), TextFlags(), shown)
-                      : metrics.boundingRect(QRect(0, 0, 100000, 100000), TextFlags(), shown);
-  int width = wordWrap_ ? Width() : r.width();
+  const TTextExtent extent = Extents().Measure(*Font(), text, TextFlags(), wordWrap_ ? std::max(1, Width()) : 0);
+  int width = wordWrap_ ? Width() : extent.bounds.width();
   int left = Left();
   if (alignment_ == taRightJustify) left += Width() - width;
-  SetBounds(left, Top(), width, std::max(r.height(), metrics.height()));
+  SetBounds(left, Top(), width, std::max(extent.bounds.height(), extent.lineHeight));
 }
 
 void TCustomLabel::Paint() {

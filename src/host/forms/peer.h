@@ -12,6 +12,10 @@ class Peer : public QWidget {
  public:
   explicit Peer(TControl* control);
   void Detach() { control_ = nullptr; }
+  // The control recorded by MarkPeer: kept here rather than as a dynamic property, because the
+  // accessibility layer asks for it on every event of every peer.
+  TControl* Marked() const { return marked_; }
+  void Mark(TControl* control) { marked_ = control; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -25,6 +29,7 @@ class Peer : public QWidget {
 
  private:
   TControl* control_;
+  TControl* marked_ = nullptr;
 };
 
 class PeerFilter : public QObject {

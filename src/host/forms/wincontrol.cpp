@@ -21,9 +21,15 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
 
 TWinControl::~TWinControl() {
   win::host::UnregisterWindow(handle_);
+  // Each child goes with its peer still inside this one. Taken out first, as RemoveControl does,
+  // the peer would be a window of its own for a moment, and Qt would resolve the fonts and
+  // palettes of everything in it once more for every level of nesting. Nothing shows meanwhile:
+  // the child's peer is hidden here and deleted with the child.
   while (!controls_.empty()) {
     TControl* last = controls_.back();
-    RemoveControl(last);
+    controls_.pop_back();
+    last->parent_ = nullptr;
+    last->SyncPeerVisibility();
     last->Free();
   }
 }
