@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <chrono>
 #include <map>
@@ -119,6 +120,7 @@ TEST_F(PipeWireEngineTest, CardsAppearAsNamedNodesAndUnplugRemovesThem) {
   // thread is held off by any busy program and the card misses cycles.
   for (int wait = 0; wait < 100 && status.find("processing thread: not running") != std::string::npos; ++wait) {
     std::this_thread::sleep_for(50ms);
+    status.clear();  // the output is added to what the string holds
     Vcard({"status"}, &status);
   }
   EXPECT_NE(status.find(SystemGrantsRealTime() ? "processing thread: real-time, priority "
@@ -132,6 +134,37 @@ TEST_F(PipeWireEngineTest, CardsAppearAsNamedNodesAndUnplugRemovesThem) {
   EXPECT_TRUE(WaitForNode("zelto_card1_dsp", false));
   nodes = Nodes();
   EXPECT_EQ(nodes.count("zelto_card1_outputs"), 0u);
+}
+
+// The xruns of card 1 as the status gives them ("card 1: ..., cycles N, xruns M"); -1 before it runs.
+long CardXruns(const std::string& status) {
+  const auto line = status.find("  card 1: rate");
+  const auto at = line == std::string::npos ? line : status.find("xruns ", line);
+  return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+}
+
+TEST_F(PipeWireEngineTest, XrunsCountTheCyclesTheGraphRanWithoutTheCard) {
+  Serve(1);
+  ASSERT_TRUE(WaitForNode("zelto_card1_dsp", true)) << session->LogTail();
+  // Gaps count once the graph has settled, two seconds after the nodes are made.
+  std::this_thread::sleep_for(2500ms);
+  std::string status;
+  ASSERT_EQ(Vcard({"status"}, &status), 0);
+  ASSERT_GE(CardXruns(status), 0) << status;
+  // A real-time thread misses no cycle on its own, however busy the machine.
+  if (SystemGrantsRealTime()) EXPECT_EQ(CardXruns(status), 0) << status;
+  const long before = CardXruns(status);
+
+  // The service held off for a moment: the card's clock runs on in the server without it.
+  ASSERT_EQ(kill(service->Pid(), SIGSTOP), 0);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(kill(service->Pid(), SIGCONT), 0);
+  for (int wait = 0; wait < 100 && CardXruns(status) <= before; ++wait) {
+    std::this_thread::sleep_for(50ms);
+    status.clear();  // the output is added to what the string holds
+    Vcard({"status"}, &status);
+  }
+  EXPECT_GT(CardXruns(status), before) << status;
 }
 
 TEST_F(PipeWireEngineTest, PluggedBackCardsGetTheirNodesAgain) {

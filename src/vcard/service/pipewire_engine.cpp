@@ -127,7 +127,9 @@ struct CardSlot {
   // Set when the nodes are made: the graph pauses while it takes them in, which is no xrun.
   std::atomic<bool> fresh{true};
   std::uint64_t settling = 0;  // real-time thread: frames still to run before gaps count
-  std::uint64_t lastNsec = 0;  // real-time thread only: when the last cycle started
+  // Real-time thread only: where the card's next cycle starts on the clock that drives it.
+  std::uint64_t nextPosition = 0;
+  std::uint32_t clockId = 0, clockRate = 0;
 
   // Loop thread only.
   bool built = false;
@@ -164,15 +166,21 @@ void OnProcess(void* data, spa_io_position* position) {
   for (int jack = 0; jack < kInputJacks; ++jack) buffers.jacks[jack] = in(kDeviceChannels + jack);
   card->dsp->Process(buffers, frames, rate);
   if (float* clock = out(kDeviceChannels + kOutputJacks)) std::fill_n(clock, frames, 0.0f);
-  // A cycle that starts more than two periods after the last one means at least one cycle was
-  // lost (counted from two seconds after the card's nodes were made, once the graph has settled).
-  if (card->fresh.exchange(false, std::memory_order_relaxed)) card->settling = 2ull * rate;
+  // A cycle that starts later on the clock than where the card's last cycle ended means the graph
+  // ran cycles without the card. Counted once the graph has settled: two seconds after the card's
+  // nodes were made, or after the card moved to another clock or rate (a new driver or a forced
+  // rate change moves the clock's position, over a few cycles, without any cycle lost). A cycle
+  // that merely starts late loses nothing and counts nothing; one the driver skipped (it woke so
+  // late that it moved on by two quanta) is lost to the card as to every node, and counts.
+  const bool sameClock = position->clock.id == card->clockId && rate == card->clockRate;
+  if (card->fresh.exchange(false, std::memory_order_relaxed) || !sameClock) card->settling = 2ull * rate;
   card->settling -= std::min<std::uint64_t>(card->settling, frames);
-  const std::uint64_t period = rate ? 1'000'000'000ull * frames / rate : 0;
-  if (card->settling == 0 && card->lastNsec != 0 && position->clock.nsec > card->lastNsec + 2 * period) {
+  if (card->settling == 0 && position->clock.position > card->nextPosition) {
     card->xruns.fetch_add(1, std::memory_order_relaxed);
   }
-  card->lastNsec = position->clock.nsec;
+  card->clockId = position->clock.id;
+  card->clockRate = rate;
+  card->nextPosition = position->clock.position + frames;
   card->thread.store(pthread_self(), std::memory_order_relaxed);
   card->cycles.fetch_add(1, std::memory_order_release);
   card->rate.store(rate, std::memory_order_relaxed);
