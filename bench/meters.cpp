@@ -4,14 +4,9 @@
 // the offscreen platform. One iteration is one second of metering, so its CPU time is the CPU time
 // per second of metering.
 //
-// Four ways of repainting are compared (the argument):
-//   0  each lamp repaints its own rectangle when it switches, drawn over the bar graph beneath it
-//      (a lamp that does not claim its rectangle as opaque);
-//   1  the same with opaque lamps, so nothing beneath a lamp is painted again (as lamps are built);
-//   2  a meter whose lamps switched repaints as a whole, all its lamps (drawn over it) with it;
-//   3  as 1, but the lamp's window claims opaque painting without filling its background first.
-// Counters: lamp paint events and lamps switched per tick and per level poll, bar graph paint
-// events per tick.
+// Lamps are windowless: a lamp that switches invalidates its rectangle on its bar graph, so each
+// meter whose lamps switched is painted once, in one paint event of its own widget.
+// Counters: bar graph paint events and lamps switched per tick and per level poll.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -35,19 +30,14 @@ namespace {
 using namespace forms;
 using namespace controls;
 
-enum Repaint { kLampsOverBar = 0, kOpaqueLamps = 1, kWholeBar = 2, kOpaqueNoFill = 3 };
-
-// Counts the paint events of lamps and of bar graphs.
+// Counts the paint events of bar graphs.
 class PaintCounter : public QObject {
  public:
-  std::unordered_set<const QObject*> lamps, bars;
-  long lampPaints = 0, barPaints = 0;
+  std::unordered_set<const QObject*> bars;
+  long barPaints = 0;
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      if (lamps.count(watched) != 0) ++lampPaints;
-      if (bars.count(watched) != 0) ++barPaints;
-    }
+    if (event->type() == QEvent::Paint && bars.count(watched) != 0) ++barPaints;
     return false;
   }
 };
@@ -59,7 +49,7 @@ struct MeterSet {
   std::vector<TLevelMeter*> meters;
   std::vector<long> switches;  // per meter: lamps switched so far
 
-  explicit MeterSet(Repaint repaint) {
+  MeterSet() {
     struct Window {
       int pairsPerCard, cardStep;
     } windows[] = {{4, 312}, {4, 312}, {1, 95}, {1, 95}};
@@ -72,7 +62,7 @@ struct MeterSet {
           auto* column = new TPanel(form);
           column->SetParent(form);
           column->SetBounds(card * w.cardStep + 4 + pair * 78, 4, 53, 176);
-          for (int side = 0; side < 2; ++side) AddMeter(form, column, 6 + side * 22, repaint);
+          for (int side = 0; side < 2; ++side) AddMeter(form, column, 6 + side * 22);
         }
       }
     }
@@ -80,7 +70,7 @@ struct MeterSet {
     win::host::ProcessPendingMessages();
   }
 
-  void AddMeter(TForm* form, TPanel* column, int left, Repaint repaint) {
+  void AddMeter(TForm* form, TPanel* column, int left) {
     auto* meter = new TLevelMeter(form);
     meter->SetParent(column);
     meter->SetBounds(left, 6, 18, 163);
@@ -94,8 +84,6 @@ struct MeterSet {
     switches.push_back(0);
     for (int i = 0; i < meter->LampCount(); ++i) {
       TLumi* lamp = meter->Lamp(i);
-      if (repaint != kOpaqueLamps) lamp->Peer()->setAutoFillBackground(false);
-      if (repaint == kOpaqueNoFill) lamp->Peer()->setAttribute(Qt::WA_OpaquePaintEvent);
       lamp->Brush()->OnChange = [this, index, lamp](TObject*) {
         ++switches[index];
         lamp->Invalidate();
@@ -120,34 +108,23 @@ int ProgrammeLevel(size_t meter, int poll) {
 void BM_FourCardMetering(benchmark::State& state) {
   zelto::test::TempHost host;
   Application()->Initialize();
-  const auto repaint = static_cast<Repaint>(state.range(0));
-  MeterSet set(repaint);
+  MeterSet set;
   PaintCounter counter;
-  for (TLevelMeter* meter : set.meters) {
-    counter.bars.insert(meter->Peer());
-    for (int i = 0; i < meter->LampCount(); ++i) counter.lamps.insert(meter->Lamp(i)->Peer());
-  }
+  for (TLevelMeter* meter : set.meters) counter.bars.insert(meter->Peer());
   qApp->installEventFilter(&counter);
 
   long ticks = 0, polls = 0;
-  long tickLampPaints = 0, pollLampPaints = 0, tickSwitches = 0, pollSwitches = 0, tickBarPaints = 0;
-  std::vector<long> before(set.meters.size());
+  long tickBarPaints = 0, pollBarPaints = 0, tickSwitches = 0, pollSwitches = 0;
   long switchedBefore = 0;
   // Handles what one tick or poll left to paint, and adds it to the counters of its kind.
-  auto settle = [&](long& lampPaints, long& switched) {
-    if (repaint == kWholeBar) {
-      for (size_t m = 0; m < set.meters.size(); ++m) {
-        if (set.switches[m] != before[m]) set.meters[m]->Invalidate();
-      }
-    }
-    const long paintsBefore = counter.lampPaints;
+  auto settle = [&](long& barPaints, long& switched) {
+    const long paintsBefore = counter.barPaints;
     win::host::ProcessPendingMessages();
-    lampPaints += counter.lampPaints - paintsBefore;
+    barPaints += counter.barPaints - paintsBefore;
     long total = 0;
     for (long s : set.switches) total += s;
     switched += total - switchedBefore;
     switchedBefore = total;
-    before = set.switches;
   };
 
   int poll = 0;
@@ -157,33 +134,25 @@ void BM_FourCardMetering(benchmark::State& state) {
       if (ms % 100 == 0) {
         ++poll;
         for (size_t m = 0; m < set.meters.size(); ++m) set.meters[m]->SetLevel(ProgrammeLevel(m, poll));
-        settle(pollLampPaints, pollSwitches);
+        settle(pollBarPaints, pollSwitches);
         ++polls;
       }
       if (ms % 40 == 0) {
-        const long barsBefore = counter.barPaints;
         for (TLevelMeter* meter : set.meters) meter->Perform(WM_METER_TICK, 0, 0);
-        settle(tickLampPaints, tickSwitches);
-        tickBarPaints += counter.barPaints - barsBefore;
+        settle(tickBarPaints, tickSwitches);
         ++ticks;
       }
     }
   }
   qApp->removeEventFilter(&counter);
-  if (counter.lampPaints == 0) state.SkipWithError("no lamp was painted: the forms are not exposed");
+  if (counter.barPaints == 0) state.SkipWithError("no meter was painted: the forms are not exposed");
 
-  state.counters["lampPaintsPerTick"] = static_cast<double>(tickLampPaints) / static_cast<double>(ticks);
-  state.counters["lampsSwitchedPerTick"] = static_cast<double>(tickSwitches) / static_cast<double>(ticks);
   state.counters["barPaintsPerTick"] = static_cast<double>(tickBarPaints) / static_cast<double>(ticks);
-  state.counters["lampPaintsPerPoll"] = static_cast<double>(pollLampPaints) / static_cast<double>(polls);
+  state.counters["lampsSwitchedPerTick"] = static_cast<double>(tickSwitches) / static_cast<double>(ticks);
+  state.counters["barPaintsPerPoll"] = static_cast<double>(pollBarPaints) / static_cast<double>(polls);
   state.counters["lampsSwitchedPerPoll"] = static_cast<double>(pollSwitches) / static_cast<double>(polls);
 }
 BENCHMARK(BM_FourCardMetering)
-    ->ArgName("repaint")
-    ->Arg(kLampsOverBar)
-    ->Arg(kOpaqueLamps)
-    ->Arg(kWholeBar)
-    ->Arg(kOpaqueNoFill)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -2,12 +2,10 @@
 
 namespace controls {
 
-TLumi::TLumi(forms::TComponent* owner) : TShape(owner) {
-  // The rectangle covers every pixel of the lamp, so a lamp that switches repaints itself alone,
-  // without the bar graph beneath it and the neighbours whose outlines it shares (a meter's tick
-  // costs a third of the paint events and of the time that way).
-  SetControlStyle(ControlStyle() | forms::csOpaque);
-  UpdatePeerLook();
+// A window of four cards holds thousands of lamps: they are windowless, drawn by their bar graph.
+// A lamp that switches invalidates its rectangle there, so the lamps that switch in one tick make
+// one update region of their meter, painted in one paint event without walking any siblings.
+TLumi::TLumi(forms::TComponent* owner) : TShape(owner, TWindowless{}) {
   SetBounds(Left(), Top(), 16, 6);
   Renew(colorOn_);
 }

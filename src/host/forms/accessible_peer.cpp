@@ -401,7 +401,8 @@ std::vector<TControl*> AccessibleChildren(const TControl* control) {
   if (container == nullptr || DescribeAccessible(control).leaf) return out;
   for (int i = 0; i < container->ControlCount(); ++i) {
     TControl* child = container->Controls(i);
-    if (!DescribeAccessible(child).hidden) out.push_back(child);
+    // A windowless control has no peer to describe: it is part of its parent's picture.
+    if (!child->Windowless() && !DescribeAccessible(child).hidden) out.push_back(child);
   }
   return out;
 }

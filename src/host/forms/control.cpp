@@ -59,25 +59,28 @@ TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
 }
 }  // namespace host
 
-TControl::TControl(TComponent* owner) : TComponent(owner) {
+TControl::TControl(TComponent* owner, TWindowless) : TComponent(owner) {
   win::host::EnsureUiThread();
   host::InstallAccessibility();
+  font_.OnChange = [this](TObject*) {
+    if (!fontChanging_) parentFont_ = false;
+    InheritableChanged(TInheritable::Font);
+  };
+}
+
+TControl::TControl(TComponent* owner) : TControl(owner, TWindowless{}) {
   peer_ = new host::Peer(this);
   peer_->hide();
   host::MarkPeer(peer_, this);
   filter_ = new host::PeerFilter(this);
   peer_->installEventFilter(filter_);
-  font_.OnChange = [this](TObject*) {
-    if (!fontChanging_) parentFont_ = false;
-    InheritableChanged(TInheritable::Font);
-  };
   UpdatePeerLook();
 }
 
 TControl::~TControl() {
   SetParent(nullptr);
-  filter_->Detach();
-  host::MarkPeer(peer_, nullptr);
+  if (filter_ != nullptr) filter_->Detach();
+  if (peer_ != nullptr) host::MarkPeer(peer_, nullptr);
   host::ForgetAccessible(this);
   host::DisposePeer(peer_);
   peer_ = nullptr;
@@ -90,20 +93,21 @@ void TControl::SetParent(TWinControl* parent) {
     throw EComponentError("A control cannot have itself as its parent");
   }
   TWinControl* old = parent_;
+  if (Windowless()) InvalidateOnParent();
   if (old != nullptr) old->RemoveControl(this);
   parent_ = parent;
   if (parent_ != nullptr) {
     parent_->AddChild(this);
-    peer_->setParent(parent_->Peer());
+    if (!Windowless()) peer_->setParent(parent_->Peer());
     SyncPeerGeometry();
     for (TInheritable property : {TInheritable::Font, TInheritable::Color, TInheritable::ShowHint}) {
       FollowParent(property);
     }
-  } else if (!IsForm()) {
+  } else if (!IsForm() && !Windowless()) {
     peer_->setParent(nullptr);
   }
   SyncPeerVisibility();
-  if (parent_ != nullptr) {
+  if (parent_ != nullptr && !Windowless()) {
     if (IsWindowed()) {
       peer_->raise();
     } else {
@@ -122,6 +126,7 @@ void TControl::SetParent(TWinControl* parent) {
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   bool resized = width != width_ || height != height_;
+  if (Windowless()) InvalidateOnParent();  // where it was
   left_ = left;
   top_ = top;
   width_ = width;
@@ -136,11 +141,17 @@ void TControl::SetClientWidth(int width) { SetWidth(width + (width_ - ClientWidt
 void TControl::SetClientHeight(int height) { SetHeight(height + (height_ - ClientHeight())); }
 
 TPoint TControl::ClientToScreen(TPoint p) const {
+  if (Windowless()) return parent_ != nullptr ? parent_->ClientToScreen({p.X + left_, p.Y + top_}) : p;
   QPoint g = peer_->mapToGlobal(QPoint(p.X, p.Y));
   return {g.x(), g.y()};
 }
 
 TPoint TControl::ScreenToClient(TPoint p) const {
+  if (Windowless()) {
+    if (parent_ == nullptr) return p;
+    const TPoint q = parent_->ScreenToClient(p);
+    return {q.X - left_, q.Y - top_};
+  }
   QPoint l = peer_->mapFromGlobal(QPoint(p.X, p.Y));
   return {l.x(), l.y()};
 }
@@ -257,15 +268,38 @@ void TControl::SetCursor(TCursor cursor) {
   UpdatePeerLook();
 }
 
-void TControl::Invalidate() { peer_->update(); }
+void TControl::Invalidate() {
+  if (Windowless()) {
+    InvalidateOnParent();
+  } else {
+    peer_->update();
+  }
+}
 
-void TControl::InvalidateRect(const TRect& r) { peer_->update(QRect(r.Left, r.Top, r.Width(), r.Height())); }
+void TControl::InvalidateRect(const TRect& r) {
+  if (!Windowless()) {
+    peer_->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  } else if (parent_ != nullptr && visible_) {
+    parent_->InvalidateRect(Rect(r.Left + left_, r.Top + top_, r.Right + left_, r.Bottom + top_));
+  }
+}
 
-void TControl::Repaint() { peer_->repaint(); }
+void TControl::InvalidateOnParent() {
+  if (parent_ != nullptr && visible_) parent_->InvalidateRect(BoundsRect());
+}
 
-void TControl::Update() { peer_->repaint(); }
+void TControl::Repaint() {
+  if (!Windowless()) {
+    peer_->repaint();
+  } else if (parent_ != nullptr) {
+    parent_->Repaint();
+  }
+}
+
+void TControl::Update() { Repaint(); }
 
 void TControl::BringToFront() {
+  if (Windowless()) return;  // drawn in control order on its parent
   if (parent_ == nullptr) {
     peer_->raise();
     return;
@@ -284,7 +318,9 @@ void TControl::BringToFront() {
   }
 }
 
-void TControl::SendToBack() { peer_->lower(); }
+void TControl::SendToBack() {
+  if (!Windowless()) peer_->lower();
+}
 
 bool TControl::DialogKey(WORD key) {
   (void)key;
@@ -426,11 +462,19 @@ void TControl::UpdatePeerLook() {
 
 void TControl::SyncPeerGeometry() {
   if (IsForm()) return;  // forms place their window themselves
+  if (Windowless()) {
+    InvalidateOnParent();
+    return;
+  }
   peer_->setGeometry(left_, top_, std::max(0, width_), std::max(0, height_));
 }
 
 void TControl::SyncPeerVisibility() {
   if (IsForm()) return;  // forms show their window themselves
+  if (Windowless()) {
+    if (parent_ != nullptr) parent_->InvalidateRect(BoundsRect());  // shown or hidden: painted anew
+    return;
+  }
   peer_->setVisible(visible_ && parent_ != nullptr);
 }
 
@@ -440,6 +484,26 @@ void TControl::DispatchPaint(QPainter* painter, const TRect& clip) {
   win::host::Guarded([&] { Paint(); });
   canvas_.EndPaint();
   canvas_.SetDefaultClip(ClientRect());
+  PaintWindowlessChildren(painter, clip);
+}
+
+void TControl::PaintWindowlessChildren(QPainter* painter, const TRect& clip) {
+  for (TControl* child : ChildControls()) {
+    if (!child->Windowless() || !child->visible_) continue;
+    const TRect bounds = child->BoundsRect();
+    const TRect area = Rect(std::max(clip.Left, bounds.Left), std::max(clip.Top, bounds.Top),
+                            std::min(clip.Right, bounds.Right), std::min(clip.Bottom, bounds.Bottom));
+    if (area.Right <= area.Left || area.Bottom <= area.Top) continue;
+    // The child paints in its own coordinates and never outside its rectangle, as it would on a
+    // widget of its own.
+    const TRect own = Rect(area.Left - bounds.Left, area.Top - bounds.Top, area.Right - bounds.Left,
+                           area.Bottom - bounds.Top);
+    painter->save();
+    painter->translate(bounds.Left, bounds.Top);
+    painter->setClipRect(QRect(own.Left, own.Top, own.Width(), own.Height()), Qt::IntersectClip);
+    child->DispatchPaint(painter, own);
+    painter->restore();
+  }
 }
 
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}

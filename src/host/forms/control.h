@@ -53,6 +53,15 @@ constexpr TControlStyle csAcceptsControls = 0x4;  // may be a parent (windowed c
 constexpr TControlStyle csOpaque = 0x8;           // the peer fills its background with Color
 
 class TControl : public TComponent {
+ protected:
+  // Chooses a windowless control: it has no Qt widget of its own but is drawn by its parent's
+  // peer, after the parent and in control order, and repaints by invalidating its rectangle on
+  // the parent; it takes no input. For controls that come by the thousand and only show state
+  // (the lamps of level meters): a widget each would cost memory, and every repaint of one a
+  // walk over its siblings.
+  struct TWindowless {};
+  TControl(TComponent* owner, TWindowless);
+
  public:
   explicit TControl(TComponent* owner);
   ~TControl() override;
@@ -157,8 +166,9 @@ class TControl : public TComponent {
   TMouseMoveEvent OnMouseMove;
   TNotifyEvent OnResize;
 
-  // Host side.
+  // Host side. A windowless control has no peer (null).
   QWidget* Peer() const { return peer_; }
+  bool Windowless() const { return peer_ == nullptr; }
   // The form that the control stands on (itself for a form), or null.
   TCustomForm* ParentForm() const;
   // The automation channel's view of a control: what the kind has (checked, position, items, ...).
@@ -221,7 +231,10 @@ class TControl : public TComponent {
   bool PeerMouseMove(QMouseEvent* event);
   void SyncPeerGeometry();
   void SyncPeerVisibility();
+  // A windowless control's rectangle on its parent needs painting again.
+  void InvalidateOnParent();
   void DispatchPaint(QPainter* painter, const TRect& clip);
+  void PaintWindowlessChildren(QPainter* painter, const TRect& clip);
 
   TWinControl* parent_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -249,6 +262,7 @@ class TControl : public TComponent {
 class TGraphicControl : public TControl {
  public:
   explicit TGraphicControl(TComponent* owner);
+  TGraphicControl(TComponent* owner, TWindowless windowless) : TControl(owner, windowless) {}
   const char* ClassName() const override { return "TGraphicControl"; }
   using TControl::Canvas;
 };

@@ -205,7 +205,9 @@ void TScrollBox::ScrollInView(TControl* control) {
 }
 
 void TScrollBox::ControlsChanged() {
-  for (int i = 0; i < ControlCount(); ++i) Controls(i)->Peer()->installEventFilter(slots_.get());
+  for (int i = 0; i < ControlCount(); ++i) {
+    if (QWidget* peer = Controls(i)->Peer()) peer->installEventFilter(slots_.get());
+  }
   UpdateScrollBars();
 }
 

@@ -6,7 +6,11 @@
 
 namespace forms {
 
-TShape::TShape(TComponent* owner) : TGraphicControl(owner) {
+TShape::TShape(TComponent* owner) : TGraphicControl(owner) { Init(); }
+
+TShape::TShape(TComponent* owner, TWindowless windowless) : TGraphicControl(owner, windowless) { Init(); }
+
+void TShape::Init() {
   SetControlStyle(ControlStyle() & ~csOpaque);
   SetBounds(0, 0, 65, 65);
   brush_.OnChange = [this](TObject*) { Invalidate(); };

@@ -10,6 +10,7 @@ enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, 
 class TShape : public TGraphicControl {
  public:
   explicit TShape(TComponent* owner);
+  TShape(TComponent* owner, TWindowless windowless);
   const char* ClassName() const override { return "TShape"; }
 
   TShapeType Shape() const { return shape_; }
@@ -27,6 +28,8 @@ class TShape : public TGraphicControl {
   TShapeType shape_ = stRectangle;
   TBrush brush_;
   TPen pen_;
+
+  void Init();
 };
 
 }  // namespace forms
