@@ -346,6 +346,7 @@ namespace {
 // name: telling a widget makes Qt build its description at once, listener or not.
 void NameNativePeer(TControl* control, const std::string& name) {
   QWidget* peer = control->Peer();
+  if (peer == nullptr) return;  // windowless: part of its parent's picture
   const QString text = QString::fromStdString(name);
   if (dynamic_cast<Peer*>(peer) == nullptr && peer->accessibleName() != text) peer->setAccessibleName(text);
 }

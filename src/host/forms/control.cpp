@@ -107,20 +107,21 @@ void TControl::SetParent(TWinControl* parent) {
     peer_->setParent(nullptr);
   }
   SyncPeerVisibility();
-  if (parent_ != nullptr && !Windowless()) {
-    if (IsWindowed()) {
-      peer_->raise();
-    } else {
-      // Non-windowed controls lie below every windowed sibling, as on the original platform.
-      for (TControl* c : parent_->controls_) {
-        if (c->IsWindowed()) {
-          peer_->stackUnder(c->peer_);
-          break;
-        }
+  if (parent_ == nullptr) return;
+  if (Windowless()) {
+    // Drawn in control order: nothing to stack.
+  } else if (IsWindowed()) {
+    peer_->raise();
+  } else {
+    // Non-windowed controls lie below every windowed sibling, as on the original platform.
+    for (TControl* c : parent_->controls_) {
+      if (c->IsWindowed()) {
+        peer_->stackUnder(c->peer_);
+        break;
       }
     }
-    if (align_ != alNone) parent_->Realign();
   }
+  if (align_ != alNone) parent_->Realign();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {

@@ -58,7 +58,13 @@ bool SaveFormPng(TCustomForm* form, const std::string& path) {
 }
 
 void SimulateMouse(TControl* control, MouseAction action, TMouseButton button, int x, int y, TShiftState shift) {
+  // A windowless control takes no input: the press lands on the parent that draws it.
+  for (; control->Windowless() && control->Parent() != nullptr; control = control->Parent()) {
+    x += control->Left();
+    y += control->Top();
+  }
   QWidget* w = control->Peer();
+  if (w == nullptr) return;  // a windowless control on no parent is nowhere on the screen
   QPointF local(x, y);
   QPointF global = w->mapToGlobal(local);
   QEvent::Type type = QEvent::MouseMove;

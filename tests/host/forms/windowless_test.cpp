@@ -1,0 +1,193 @@
+// Windowless controls: drawn by their parent's peer after the parent and in control order,
+// repainting only their rectangle there, taking no input, gone from the picture once hidden,
+// moved away, taken off their parent or destroyed.
+#include <QColor>
+#include <QEvent>
+#include <QImage>
+#include <QObject>
+#include <QPaintEvent>
+#include <QRegion>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms_fixture.h"
+#include "host/forms/accessibility.h"
+
+namespace {
+
+using namespace forms;
+using forms::host::MouseAction;
+
+std::vector<std::string>* paintLog = nullptr;
+
+// A windowless square filled with its colour, logging its paints.
+class Lamp : public TGraphicControl {
+ public:
+  Lamp(TComponent* owner, TColor fill, std::string name) : TGraphicControl(owner, TWindowless{}), fill_(fill) {
+    SetName(name);
+  }
+  const char* ClassName() const override { return "TLamp"; }
+
+ protected:
+  void Paint() override {
+    if (paintLog != nullptr) paintLog->push_back(Name());
+    Canvas()->Brush()->SetColor(fill_);
+    Canvas()->FillRect(Rect(0, 0, Width(), Height()));
+  }
+
+ private:
+  TColor fill_;
+};
+
+// The parent: a windowed control painting itself white, logging its paints.
+class Board : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  const char* ClassName() const override { return "TBoard"; }
+
+ protected:
+  void Paint() override {
+    if (paintLog != nullptr) paintLog->push_back("board");
+    Canvas()->Brush()->SetColor(clWhite);
+    Canvas()->FillRect(ClientRect());
+  }
+};
+
+// The region of every paint event a widget receives.
+class PaintRegions : public QObject {
+ public:
+  std::vector<QRegion> regions;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+};
+
+class WindowlessTest : public zelto::test::FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    paintLog = &log;
+    form = new TForm(nullptr);
+    form->SetBounds(0, 0, 200, 150);
+    board = new Board(form);
+    board->SetBounds(10, 10, 100, 100);
+    board->SetParent(form);
+    red = new Lamp(form, clRed, "red");
+    red->SetBounds(20, 20, 16, 6);
+    red->SetParent(board);
+    blue = new Lamp(form, clBlue, "blue");
+    blue->SetBounds(20, 25, 16, 6);  // shares red's bottom row, as a meter's lamps share outlines
+    blue->SetParent(board);
+    form->Show();
+    win::host::ProcessPendingMessages();
+    board->Peer()->installEventFilter(&regions);
+    regions.regions.clear();
+    log.clear();
+  }
+  void TearDown() override {
+    paintLog = nullptr;
+    FormsTest::TearDown();
+  }
+
+  // The colour of a point of the board, as the window shows it.
+  QColor At(int x, int y) {
+    return forms::host::RenderForm(form).pixelColor(board->Left() + x, board->Top() + y);
+  }
+
+  std::vector<std::string> log;
+  PaintRegions regions;
+  TForm* form = nullptr;
+  Board* board = nullptr;
+  Lamp* red = nullptr;
+  Lamp* blue = nullptr;
+};
+
+TEST_F(WindowlessTest, HasNoWidgetAndIsDrawnOnItsParentAfterItInControlOrder) {
+  EXPECT_TRUE(red->Windowless());
+  EXPECT_EQ(red->Peer(), nullptr);
+  EXPECT_FALSE(board->Windowless());
+  EXPECT_EQ(At(21, 21), QColor(Qt::red));
+  EXPECT_EQ(At(21, 25), QColor(Qt::blue));  // the later control lies on top where they overlap
+  EXPECT_EQ(At(21, 31), QColor(Qt::white));
+  EXPECT_EQ(At(50, 50), QColor(Qt::white));
+  log.clear();
+  board->Repaint();
+  EXPECT_EQ(log, (std::vector<std::string>{"board", "red", "blue"}));
+  // Screen coordinates go through the parent.
+  EXPECT_EQ(red->ClientToScreen({1, 2}).X, board->ClientToScreen({21, 22}).X);
+  EXPECT_EQ(red->ScreenToClient(board->ClientToScreen({21, 22})).Y, 2);
+}
+
+TEST_F(WindowlessTest, InvalidatingRepaintsOnlyItsRectangleInOnePaintOfTheParent) {
+  red->Invalidate();
+  blue->Invalidate();
+  win::host::ProcessPendingMessages();
+  ASSERT_EQ(regions.regions.size(), 1u);
+  EXPECT_EQ(regions.regions[0], QRegion(20, 20, 16, 6) + QRegion(20, 25, 16, 6));
+  // The board paints first (clipped to the region), then the two lamps; a lamp outside the
+  // region would not paint.
+  EXPECT_EQ(log, (std::vector<std::string>{"board", "red", "blue"}));
+
+  log.clear();
+  regions.regions.clear();
+  red->InvalidateRect(Rect(0, 0, 4, 2));
+  win::host::ProcessPendingMessages();
+  ASSERT_EQ(regions.regions.size(), 1u);
+  EXPECT_EQ(regions.regions[0], QRegion(20, 20, 4, 2));
+  EXPECT_EQ(log, (std::vector<std::string>{"board", "red"}));
+}
+
+TEST_F(WindowlessTest, TakesNoInputThePressGoesToTheParent) {
+  std::vector<std::string> input;
+  red->OnClick = [&](TObject*) { input.push_back("red click"); };
+  red->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { input.push_back("red down"); };
+  board->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+    input.push_back("board down " + std::to_string(x) + "," + std::to_string(y));
+  };
+  board->OnClick = [&](TObject*) { input.push_back("board click"); };
+  forms::host::SimulateClick(red);
+  EXPECT_EQ(input, (std::vector<std::string>{"board down 28,23", "board click"}));
+  // Nor is it a part of its window that assistive technology is shown.
+  for (TControl* child : forms::host::AccessibleChildren(board)) EXPECT_FALSE(child->Windowless());
+}
+
+TEST_F(WindowlessTest, HiddenMovedRemovedOrDestroyedItLeavesThePicture) {
+  struct Case {
+    const char* what;
+    std::function<void(Lamp*)> act;  // on the red lamp
+    QRegion repainted;  // of the board
+  };
+  const Case cases[] = {
+      {"hidden", [](Lamp* lamp) { lamp->SetVisible(false); }, QRegion(20, 20, 16, 6)},
+      {"moved", [](Lamp* lamp) { lamp->SetBounds(60, 60, 16, 6); }, QRegion(20, 20, 16, 6) + QRegion(60, 60, 16, 6)},
+      {"off its parent", [](Lamp* lamp) { lamp->SetParent(nullptr); }, QRegion(20, 20, 16, 6)},
+      {"destroyed", [](Lamp* lamp) { lamp->Free(); }, QRegion(20, 20, 16, 6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.act(red);
+    win::host::ProcessPendingMessages();
+    ASSERT_EQ(regions.regions.size(), 1u);
+    EXPECT_EQ(regions.regions[0], c.repainted);
+    EXPECT_EQ(At(21, 21), QColor(Qt::white));
+    EXPECT_EQ(At(21, 26), QColor(Qt::blue));  // the neighbour keeps its picture
+    if (std::string(c.what) == "moved") {
+      EXPECT_EQ(At(61, 61), QColor(Qt::red));
+    }
+  }
+  // Shown again, it is drawn again.
+  TearDown();
+  SetUp();
+  red->SetVisible(false);
+  win::host::ProcessPendingMessages();
+  red->SetVisible(true);
+  win::host::ProcessPendingMessages();
+  EXPECT_EQ(At(21, 21), QColor(Qt::red));
+}
+
+}  // namespace
