@@ -59,6 +59,50 @@ TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
 }
 }  // namespace host
 
+namespace {
+// Whether a palette has a control's text and background colours in the roles the control sets.
+bool HasLook(const QPalette& palette, const QColor& text, const QColor& back) {
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+      if (palette.color(group, role) != text) return false;
+    }
+  }
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    if (palette.color(group, QPalette::Window) != back) return false;
+  }
+  return true;
+}
+
+// The peer's palette: the control's text and background colours in the roles a control sets.
+void SyncPeerPalette(QWidget* peer, TColor textColor, TColor backColor) {
+  const QColor text = host::ToQColor(textColor);
+  const QColor back = host::ToQColor(backColor);
+  // A library peer inside its parent's peer, in the colours it would inherit, shares its parent's
+  // palette instead of holding one of its own: a window of four cards has thousands of peers,
+  // most in their parent's colours. Should the inherited palette change, the peer hears of it
+  // (PaletteChange) and comes here again.
+  const QWidget* parent = peer->parentWidget();
+  if (parent != nullptr && !peer->isWindow() && dynamic_cast<host::Peer*>(peer) != nullptr &&
+      HasLook(parent->palette(), text, back)) {
+    if (peer->testAttribute(Qt::WA_SetPalette)) peer->setPalette(QPalette());
+    return;
+  }
+  QPalette pal = peer->palette();
+  // The disabled group keeps the style's grey text, so a disabled control looks disabled.
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    pal.setColor(group, QPalette::WindowText, text);
+    pal.setColor(group, QPalette::ButtonText, text);
+    pal.setColor(group, QPalette::Text, text);
+  }
+  pal.setColor(QPalette::Window, back);
+  // Qt resolves a palette against the inherited one even when it changes nothing, which costs
+  // more than the rest of this together and is paid on every look update of every control built.
+  // A palette equal in colours and in the roles set explicitly is left as it is.
+  const QPalette& current = peer->palette();
+  if (pal != current || pal.resolveMask() != current.resolveMask()) peer->setPalette(pal);
+}
+}  // namespace
+
 TControl::TControl(TComponent* owner, TWindowless) : TComponent(owner) {
   win::host::EnsureUiThread();
   host::InstallAccessibility();
@@ -69,11 +113,9 @@ TControl::TControl(TComponent* owner, TWindowless) : TComponent(owner) {
 }
 
 TControl::TControl(TComponent* owner) : TControl(owner, TWindowless{}) {
-  peer_ = new host::Peer(this);
+  peer_ = new host::Peer(this, host::PeerNursery());
   peer_->hide();
   host::MarkPeer(peer_, this);
-  filter_ = new host::PeerFilter(this);
-  peer_->installEventFilter(filter_);
   UpdatePeerLook();
 }
 
@@ -103,8 +145,9 @@ void TControl::SetParent(TWinControl* parent) {
     for (TInheritable property : {TInheritable::Font, TInheritable::Color, TInheritable::ShowHint}) {
       FollowParent(property);
     }
+    if (!Windowless()) SyncPeerPalette(peer_, font_.Color(), color_);  // in its parent's colours: shared
   } else if (!IsForm() && !Windowless()) {
-    peer_->setParent(nullptr);
+    peer_->setParent(host::PeerNursery());
   }
   SyncPeerVisibility();
   if (parent_ == nullptr) return;
@@ -368,6 +411,7 @@ void TControl::ReplacePeer(QWidget* peer) {
   QWidget* old = peer_;
   peer_ = peer;
   peer_->setParent(old->parentWidget());
+  if (filter_ == nullptr) filter_ = new host::PeerFilter(this);
   peer_->installEventFilter(filter_);
   host::MarkPeer(peer_, this);
   host::MarkPeer(old, nullptr);
@@ -386,6 +430,10 @@ bool TControl::PeerEvent(QEvent* event) {
     case QEvent::MouseButtonRelease: return !enabled_ || PeerMouseRelease(static_cast<QMouseEvent*>(event));
     case QEvent::MouseMove: return !enabled_ || PeerMouseMove(static_cast<QMouseEvent*>(event));
     case QEvent::ToolTip: return !(showHint_ && Application()->ShowHint());
+    case QEvent::PaletteChange:
+      // An inherited palette changed: a peer that shares it may need colours of its own now.
+      if (!peer_->testAttribute(Qt::WA_SetPalette)) SyncPeerPalette(peer_, font_.Color(), color_);
+      return false;
     default: return false;
   }
 }
@@ -431,25 +479,12 @@ bool TControl::PeerMouseMove(QMouseEvent* e) {
   return false;
 }
 
+
 void TControl::UpdatePeerLook() {
   if (peer_ == nullptr) return;
   QFont f = host::ToQFont(font_);
   if (peer_->font() != f) peer_->setFont(f);
-  QPalette pal = peer_->palette();
-  QColor text = host::ToQColor(font_.Color());
-  QColor back = host::ToQColor(color_);
-  // The disabled group keeps the style's grey text, so a disabled control looks disabled.
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    pal.setColor(group, QPalette::WindowText, text);
-    pal.setColor(group, QPalette::ButtonText, text);
-    pal.setColor(group, QPalette::Text, text);
-  }
-  pal.setColor(QPalette::Window, back);
-  // Qt resolves a palette against the inherited one even when it changes nothing, which costs
-  // more than the rest of this together and is paid on every look update of every control built.
-  // A palette equal in colours and in the roles set explicitly is left as it is.
-  const QPalette& current = peer_->palette();
-  if (pal != current || pal.resolveMask() != current.resolveMask()) peer_->setPalette(pal);
+  SyncPeerPalette(peer_, font_.Color(), color_);
   peer_->setAutoFillBackground((controlStyle_ & csOpaque) != 0);
   peer_->setEnabled(enabled_);
   if (cursor_ == crDefault) {

@@ -29,7 +29,25 @@ void DisposePeer(QWidget* peer) {
   }
 }
 
-Peer::Peer(TControl* control) : control_(control) {}
+QWidget* PeerNursery() {
+  static QWidget* const nursery = new QWidget;
+  return nursery;
+}
+
+Peer::Peer(TControl* control, QWidget* parent) : QWidget(parent), control_(control) {}
+
+bool Peer::event(QEvent* event) {
+  if (control_ != nullptr && control_->Peer() == this) {
+    bool swallow = false;
+    {
+      DepthGuard depth;
+      TControl* control = control_;
+      win::host::Guarded([&] { swallow = control->PeerEvent(event); });
+    }
+    if (swallow) return true;
+  }
+  return QWidget::event(event);
+}
 
 void Peer::paintEvent(QPaintEvent* event) {
   if (control_ == nullptr) return;

@@ -10,7 +10,7 @@ namespace forms::host {
 
 class Peer : public QWidget {
  public:
-  explicit Peer(TControl* control);
+  Peer(TControl* control, QWidget* parent);
   void Detach() { control_ = nullptr; }
   // The control recorded by MarkPeer: kept here rather than as a dynamic property, because the
   // accessibility layer asks for it on every event of every peer.
@@ -18,6 +18,10 @@ class Peer : public QWidget {
   void Mark(TControl* control) { marked_ = control; }
 
  protected:
+  // Hands every event to the control first (TControl::PeerEvent), as the filter does for a
+  // native widget that stands for a control: the library's own peers, thousands on a window,
+  // need no filter object of their own.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   // Input that a control does not use stops here instead of travelling on to the parent's peer.
   void mousePressEvent(QMouseEvent* e) override;
@@ -32,6 +36,7 @@ class Peer : public QWidget {
   TControl* marked_ = nullptr;
 };
 
+// Routes the events of a native widget that stands for a control (ReplacePeer) to the control.
 class PeerFilter : public QObject {
  public:
   explicit PeerFilter(TControl* control) : control_(control) {}
@@ -47,6 +52,12 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 WORD VirtualKeyOf(int qtKey);
 // The Qt key of a virtual key code (for simulated input).
 int QtKeyOf(WORD key);
+
+// The hidden widget that new peers are made in until their control gets a parent (forms take
+// theirs out at once). A widget made without a parent is a window, and Qt gives every window
+// bookkeeping of its own (screen, icon, size limits) that a peer keeps once it joins its parent:
+// thousands of peers would carry it for nothing. Never shown, never freed.
+QWidget* PeerNursery();
 
 // True while a peer's event is being handled (a peer is then deleted later, not at once).
 bool InPeerEvent();

@@ -58,7 +58,7 @@ void TWinControl::RemoveControl(TControl* control) {
   if (it == controls_.end()) return;
   controls_.erase(it);
   control->parent_ = nullptr;
-  if (control->peer_ != nullptr) control->peer_->setParent(nullptr);
+  if (control->peer_ != nullptr) control->peer_->setParent(host::PeerNursery());
   control->SyncPeerVisibility();
   if (!Destroying()) {
     ControlsChanged();

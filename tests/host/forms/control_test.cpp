@@ -1,5 +1,10 @@
 // Controls: control order, alignment, inherited font and colour, input routing.
+#include <QColor>
+#include <QPalette>
+#include <QWidget>
+
 #include "forms_fixture.h"
+#include "host/forms/graphics.h"
 
 namespace {
 
@@ -179,6 +184,36 @@ TEST_F(ControlTest, InvalidateRepaintsOnlyThatControl) {
   a->Repaint();
   EXPECT_GT(a->paints, 0);
   EXPECT_EQ(b->paints, before);
+}
+
+TEST_F(ControlTest, APeerInTheColoursItInheritsSharesThePaletteAndKeepsItsOwnColoursWhenTheParentChanges) {
+  auto* f = new TForm(nullptr);
+  f->SetColor(clBtnFace);
+  auto* own = new Box(f);  // a colour of its own that happens to be the form's
+  own->SetColor(clBtnFace);
+  own->SetParent(f);
+  auto* follower = new Box(f);
+  follower->SetParentColor(true);
+  follower->SetParent(f);
+  auto* red = new Box(f);
+  red->SetColor(clRed);
+  red->SetParent(f);
+  auto window = [](TControl* c) { return c->Peer()->palette().color(QPalette::Window); };
+  EXPECT_FALSE(own->Peer()->testAttribute(Qt::WA_SetPalette));
+  EXPECT_FALSE(follower->Peer()->testAttribute(Qt::WA_SetPalette));
+  EXPECT_TRUE(red->Peer()->testAttribute(Qt::WA_SetPalette));
+  EXPECT_EQ(window(own), forms::host::ToQColor(clBtnFace));
+  EXPECT_EQ(window(red), QColor(Qt::red));
+
+  f->SetColor(clBlue);
+  EXPECT_EQ(window(own), forms::host::ToQColor(clBtnFace));
+  EXPECT_EQ(window(follower), QColor(Qt::blue));
+  EXPECT_EQ(window(red), QColor(Qt::red));
+  // Text colours follow the parent's font.
+  f->Font()->SetColor(clYellow);
+  for (TControl* c : {static_cast<TControl*>(own), static_cast<TControl*>(follower), static_cast<TControl*>(red)}) {
+    EXPECT_EQ(c->Peer()->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::yellow));
+  }
 }
 
 }  // namespace
