@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
+
 #include "host/forms/graphics.h"
 
 namespace forms {
@@ -72,6 +74,15 @@ void TCanvas::FrameRect(const TRect& r) {
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (painter_ == nullptr || x2 <= x1 || y2 <= y1) return;
+  if (pen_.Style() == psSolid && pen_.Width() <= 1 && brush_.Style() == bsSolid && x2 - x1 >= 2 && y2 - y1 >= 2) {
+    // A solid one-pixel outline around a solid fill (a meter's lamp) is the rectangle filled in
+    // the pen's colour and its inside in the brush's: the same pixels for a fraction of the work.
+    painter_->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), host::ToQColor(pen_.Color()));
+    if (x2 - x1 > 2 && y2 - y1 > 2) {
+      painter_->fillRect(QRect(x1 + 1, y1 + 1, x2 - x1 - 2, y2 - y1 - 2), host::ToQColor(brush_.Color()));
+    }
+    return;
+  }
   FillRect(Rect(x1, y1, x2, y2));
   if (pen_.Style() == psClear) return;
   ApplyPen();
@@ -92,7 +103,12 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
 
 void TCanvas::LineTo(int x, int y) {
-  if (painter_ != nullptr && pen_.Style() != psClear && !(penPos_.X == x && penPos_.Y == y)) {
+  // A line wholly outside the area being painted leaves it as it is: the painter would clip it
+  // away pixel by pixel (a panel's bevel, painted again around a lamp that switched on it).
+  const int reach = pen_.Width() / 2;  // a pen of width 1 covers the line's own pixels only
+  const bool outside = std::max(penPos_.X, x) + reach < clip_.Left || std::min(penPos_.X, x) - reach >= clip_.Right ||
+                       std::max(penPos_.Y, y) + reach < clip_.Top || std::min(penPos_.Y, y) - reach >= clip_.Bottom;
+  if (painter_ != nullptr && !outside && pen_.Style() != psClear && !(penPos_.X == x && penPos_.Y == y)) {
     ApplyPen();
     // Leave out the end point: step back one pixel along the line's major axis.
     int dx = x - penPos_.X, dy = y - penPos_.Y;

@@ -524,12 +524,16 @@ void TControl::DispatchPaint(QPainter* painter, const TRect& clip) {
 }
 
 void TControl::PaintWindowlessChildren(QPainter* painter, const TRect& clip) {
+  // Only the children in the region being painted: its bounding rectangle (clip) may span many
+  // that did not change.
+  const QRegion* region = host::PaintingRegion();
   for (TControl* child : ChildControls()) {
     if (!child->Windowless() || !child->visible_) continue;
     const TRect bounds = child->BoundsRect();
     const TRect area = Rect(std::max(clip.Left, bounds.Left), std::max(clip.Top, bounds.Top),
                             std::min(clip.Right, bounds.Right), std::min(clip.Bottom, bounds.Bottom));
     if (area.Right <= area.Left || area.Bottom <= area.Top) continue;
+    if (region != nullptr && !region->intersects(QRect(area.Left, area.Top, area.Width(), area.Height()))) continue;
     // The child paints in its own coordinates and never outside its rectangle, as it would on a
     // widget of its own.
     const TRect own = Rect(area.Left - bounds.Left, area.Top - bounds.Top, area.Right - bounds.Left,

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QRegion>
 
 namespace forms::host {
 namespace {
@@ -49,9 +50,28 @@ bool Peer::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+namespace {
+const QRegion* paintingRegion = nullptr;
+
+// Names the region of the paint under way for as long as it lasts.
+class PaintingRegionScope {
+ public:
+  explicit PaintingRegionScope(const QRegion& region) : outer_(paintingRegion) { paintingRegion = &region; }
+  ~PaintingRegionScope() { paintingRegion = outer_; }
+  PaintingRegionScope(const PaintingRegionScope&) = delete;
+  PaintingRegionScope& operator=(const PaintingRegionScope&) = delete;
+
+ private:
+  const QRegion* outer_;
+};
+}  // namespace
+
+const QRegion* PaintingRegion() { return paintingRegion; }
+
 void Peer::paintEvent(QPaintEvent* event) {
   if (control_ == nullptr) return;
   DepthGuard depth;
+  const PaintingRegionScope region(event->region());
   QPainter painter(this);
   const QRect r = event->rect();
   control_->DispatchPaint(&painter, Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));

@@ -2,6 +2,7 @@
 // The Qt side of a control: the generic peer widget (painted by the control's Paint) and the event
 // filter that routes any peer's input to its control. Host-internal.
 #include <QObject>
+#include <QRegion>
 #include <QWidget>
 
 #include "host/forms/control.h"
@@ -58,6 +59,11 @@ int QtKeyOf(WORD key);
 // bookkeeping of its own (screen, icon, size limits) that a peer keeps once it joins its parent:
 // thousands of peers would carry it for nothing. Never shown, never freed.
 QWidget* PeerNursery();
+
+// The region that the peer being painted paints, in its own coordinates (null outside a paint):
+// the bounding rectangle that Paint gets may hold much that needs no painting, such as the lamps
+// between two that switched in a meter.
+const QRegion* PaintingRegion();
 
 // True while a peer's event is being handled (a peer is then deleted later, not at once).
 bool InPeerEvent();

@@ -131,6 +131,21 @@ TEST_F(WindowlessTest, InvalidatingRepaintsOnlyItsRectangleInOnePaintOfTheParent
   // region would not paint.
   EXPECT_EQ(log, (std::vector<std::string>{"board", "red", "blue"}));
 
+  // Two that lie apart: the one between them, inside the bounding rectangle of the region but
+  // not in the region, is not painted again.
+  auto* middle = new Lamp(form, clGreen, "middle");
+  middle->SetBounds(20, 50, 16, 6);
+  middle->SetParent(board);
+  auto* lowest = new Lamp(form, clGreen, "lowest");
+  lowest->SetBounds(20, 80, 16, 6);
+  lowest->SetParent(board);
+  win::host::ProcessPendingMessages();
+  log.clear();
+  blue->Invalidate();
+  lowest->Invalidate();
+  win::host::ProcessPendingMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{"board", "red", "blue", "lowest"}));  // red shares blue's top row
+
   log.clear();
   regions.regions.clear();
   red->InvalidateRect(Rect(0, 0, 4, 2));
