@@ -145,7 +145,11 @@ void TControl::SetParent(TWinControl* parent) {
     for (TInheritable property : {TInheritable::Font, TInheritable::Color, TInheritable::ShowHint}) {
       FollowParent(property);
     }
-    if (!Windowless()) SyncPeerPalette(peer_, font_.Color(), color_);  // in its parent's colours: shared
+    if (lookPending_) {
+      UpdatePeerLook();
+    } else if (!Windowless()) {
+      SyncPeerPalette(peer_, font_.Color(), color_);  // in its parent's colours: shared
+    }
   } else if (!IsForm() && !Windowless()) {
     peer_->setParent(host::PeerNursery());
   }
@@ -479,9 +483,18 @@ bool TControl::PeerMouseMove(QMouseEvent* e) {
   return false;
 }
 
-
 void TControl::UpdatePeerLook() {
   if (peer_ == nullptr) return;
+  // A graphic control's peer shows only inside its parent's and holds no widgets of its own: while
+  // it has no parent, nothing reads its look, and the font and palette that Qt resolves on every
+  // change (the costliest part of building a control) are put on once, when it gets one. A
+  // windowed control's look is put on at once: its peer may hold Qt's own widgets that measure
+  // themselves by its font.
+  if (parent_ == nullptr && !IsWindowed()) {
+    lookPending_ = true;
+    return;
+  }
+  lookPending_ = false;
   QFont f = host::ToQFont(font_);
   if (peer_->font() != f) peer_->setFont(f);
   SyncPeerPalette(peer_, font_.Color(), color_);

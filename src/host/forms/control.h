@@ -248,6 +248,9 @@ class TControl : public TComponent {
   TFont font_;
   bool parentFont_ = true;
   bool fontChanging_ = false;
+  // A control that stands nowhere yet (a graphic control without a parent) has its look put on
+  // its peer once it gets a parent, not on every property set while it is built.
+  bool lookPending_ = false;
   TColor color_ = clWindow;
   bool parentColor_ = false;
   TCursor cursor_ = crDefault;
