@@ -1,5 +1,6 @@
 // Controls: control order, alignment, inherited font and colour, input routing.
 #include <QColor>
+#include <QCursor>
 #include <QPalette>
 #include <QWidget>
 
@@ -214,6 +215,43 @@ TEST_F(ControlTest, APeerInTheColoursItInheritsSharesThePaletteAndKeepsItsOwnCol
   for (TControl* c : {static_cast<TControl*>(own), static_cast<TControl*>(follower), static_cast<TControl*>(red)}) {
     EXPECT_EQ(c->Peer()->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::yellow));
   }
+}
+
+// A graphic control puts its look on its peer only once it has a parent; set before or after, the
+// peer ends up the same.
+TEST_F(ControlTest, AGraphicControlsLookSetBeforeItHasAParentReachesItsPeerWhenPlaced) {
+  auto* f = new TForm(nullptr);
+  auto dress = [](TControl* c) {
+    c->Font()->SetName("Arial");
+    c->Font()->SetHeight(-17);
+    c->Font()->SetColor(clYellow);
+    c->SetColor(clRed);
+    c->SetEnabled(false);
+    c->SetHint("tip");
+    c->SetCursor(crHandPoint);
+  };
+  auto* before = new Painted(f);
+  dress(before);
+  before->SetParent(f);
+  auto* after = new Painted(f);
+  after->SetParent(f);
+  dress(after);
+  for (TControl* c : {static_cast<TControl*>(before), static_cast<TControl*>(after)}) {
+    const QWidget* peer = c->Peer();
+    SCOPED_TRACE(c == before ? "set before placing" : "set after placing");
+    EXPECT_EQ(peer->font().pixelSize(), 17);
+    EXPECT_EQ(peer->font().family(), forms::host::ToQFont(*c->Font()).family());
+    EXPECT_EQ(peer->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::yellow));
+    EXPECT_EQ(peer->palette().color(QPalette::Window), QColor(Qt::red));
+    EXPECT_FALSE(peer->isEnabled());
+    EXPECT_EQ(peer->toolTip(), QString("tip"));
+    EXPECT_EQ(peer->cursor().shape(), Qt::PointingHandCursor);
+  }
+  // Taken out and changed, it takes the change when placed again.
+  before->SetParent(nullptr);
+  before->SetColor(clBlue);
+  before->SetParent(f);
+  EXPECT_EQ(before->Peer()->palette().color(QPalette::Window), QColor(Qt::blue));
 }
 
 }  // namespace

@@ -109,6 +109,34 @@ TEST_F(PanelTest, AutoSizeLabelFitsItsTextAndARightJustifiedOneKeepsItsRightEdge
   EXPECT_EQ(left->Height(), right->Height()) << "an empty label keeps a line's height";
 }
 
+// Labels with the same text are measured by their own font, flags and wrap width.
+TEST_F(PanelTest, AutoSizeLabelsOfOneTextMeasureByTheirFontAndWrapWidth) {
+  auto* small = Add<TLabel>();
+  auto* large = Add<TLabel>();
+  large->Font()->SetHeight(-24);
+  small->SetCaption("Analog Inputs");
+  large->SetCaption("Analog Inputs");
+  EXPECT_GT(large->Width(), small->Width());
+  EXPECT_GT(large->Height(), small->Height());
+  small->Font()->SetHeight(-24);
+  EXPECT_EQ(small->Width(), large->Width());
+  EXPECT_EQ(small->Height(), large->Height());
+  small->Font()->SetStyle(fsBold);
+  EXPECT_GT(small->Width(), large->Width());
+
+  auto* narrow = Add<TLabel>();
+  auto* wide = Add<TLabel>();
+  for (TLabel* label : {narrow, wide}) {
+    label->SetWordWrap(true);
+    label->SetCaption("one two three four five six");
+  }
+  narrow->SetWidth(40);
+  narrow->SetCaption("one two three four five six ");  // measured anew at its width
+  wide->SetWidth(400);
+  wide->SetCaption("one two three four five six ");
+  EXPECT_GT(narrow->Height(), wide->Height());
+}
+
 TEST_F(PanelTest, BevelAndPanelDrawTheirEdgesInTheClassicColours) {
   form->SetClientWidth(100);
   form->SetClientHeight(100);
