@@ -6,7 +6,11 @@
 //     the CPU per second of metering;
 //   BM_BareQtWindow: the floor of the opening, a bare Qt window with the same widgets built
 //     directly: four card panels, each with eight meters of forty lamps (a widget each), eight
-//     faders and seventeen source buttons, shown. The last line is the ratio of the medians.
+//     faders and seventeen source buttons, shown;
+//   BM_BareQtWindowPainted: the same bare window shown and then painted, by handling the pending
+//     events once as the control window does after opening a window (the opening above includes
+//     that first paint; the bare window above is never painted).
+// The last lines are the ratios of the medians: the opening against each floor.
 #include <benchmark/benchmark.h>
 
 #include <QRadioButton>
@@ -119,6 +123,26 @@ BENCHMARK(BM_BareQtWindow)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+void BM_BareQtWindowPainted(benchmark::State& state) {
+  if (!Host().ready) {
+    state.SkipWithError("no demo host with four cards");
+    return;
+  }
+  for (auto _ : state) {
+    std::unique_ptr<QWidget> window = BareAnalogInputs();
+    win::host::ProcessPendingMessages();
+    state.PauseTiming();
+    window.reset();
+    win::host::ProcessPendingMessages();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BareQtWindowPainted)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 void BM_MeteringOneSecond(benchmark::State& state) {
   DemoHost& demo = Host();
   if (!demo.ready) {
@@ -146,6 +170,8 @@ BENCHMARK(BM_MeteringOneSecond)
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  return bench::RunWithRatio(argc, argv, "BM_OpenAnalogInputs", "BM_BareQtWindow",
-                             "opening the analog input window / bare Qt window");
+  return bench::RunWithRatios(
+      argc, argv,
+      {{"BM_OpenAnalogInputs", "BM_BareQtWindow", "opening the analog input window / bare Qt window"},
+       {"BM_OpenAnalogInputs", "BM_BareQtWindowPainted", "opening the analog input window / bare Qt window painted"}});
 }

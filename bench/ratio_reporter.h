@@ -1,6 +1,6 @@
 #pragma once
 // Runs a benchmark program and prints, after the usual table, the ratio of two benchmarks'
-// median real (or CPU) times: the figure that goes into notes.
+// median real (or CPU) times (or several such ratios): the figures that go into notes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,14 +12,17 @@ namespace bench {
 
 enum class TTime { Real, Cpu };
 
+// One ratio of two benchmarks' medians, printed under a label.
+struct TRatio {
+  std::string numerator, denominator, label;
+};
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter(std::vector<TRatio> ratios, TTime time = TTime::Real)
+      : ConsoleReporter(OO_None), ratios_(std::move(ratios)), time_(time) {}
   RatioReporter(std::string numerator, std::string denominator, std::string label, TTime time = TTime::Real)
-      : ConsoleReporter(OO_None),
-        numerator_(std::move(numerator)),
-        denominator_(std::move(denominator)),
-        label_(std::move(label)),
-        time_(time) {}
+      : RatioReporter({{std::move(numerator), std::move(denominator), std::move(label)}}, time) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -33,13 +36,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double top = medians_[numerator_];
-    const double bottom = medians_[denominator_];
-    if (top > 0 && bottom > 0) std::printf("%s (medians): %.2f\n", label_.c_str(), top / bottom);
+    for (const TRatio& ratio : ratios_) {
+      const double top = medians_[ratio.numerator];
+      const double bottom = medians_[ratio.denominator];
+      if (top > 0 && bottom > 0) std::printf("%s (medians): %.2f\n", ratio.label.c_str(), top / bottom);
+    }
   }
 
  private:
-  std::string numerator_, denominator_, label_;
+  std::vector<TRatio> ratios_;
   TTime time_;
   std::map<std::string, double> medians_;
 };
@@ -49,6 +54,15 @@ inline int RunWithRatio(int argc, char** argv, const char* numerator, const char
                         TTime time = TTime::Real) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter(numerator, denominator, label, time);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+// The same with several ratios, printed in the order given.
+inline int RunWithRatios(int argc, char** argv, std::vector<TRatio> ratios, TTime time = TTime::Real) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter(std::move(ratios), time);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
