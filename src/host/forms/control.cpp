@@ -131,7 +131,10 @@ TControl::~TControl() {
 
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
-  if (parent != nullptr && (parent == this || (IsWindowed() && static_cast<TWinControl*>(this)->ContainsControl(parent)))) {
+  // The new parent may not stand inside this control: its chain of parents would pass through it.
+  bool inside = false;
+  for (const TControl* up = parent; up != nullptr && !inside; up = up->parent_) inside = up == this;
+  if (inside) {
     throw EComponentError("A control cannot have itself as its parent");
   }
   TWinControl* old = parent_;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "host/win/names.h"
 
@@ -195,10 +197,48 @@ QColor ToQColor(TColor color) {
 }
 
 namespace {
+
 constexpr int kMsSansSerifStretch = 94;  // percent
+
+QFont MakeQFont(const TFont& font);
+
+// The fonts made last, by name, height and style: a window asks for its two or three fonts on every
+// control it builds and every label it paints, and making a QFont anew costs more than finding it.
+class TFontCache {
+ public:
+  QFont Find(const TFont& font) {
+    for (const Entry& entry : entries_) {
+      if (entry.height == font.Height() && entry.style == font.Style() && entry.name == font.Name()) return entry.font;
+    }
+    Entry entry{font.Name(), font.Height(), font.Style(), MakeQFont(font)};
+    if (entries_.size() == kSize) entries_.erase(entries_.begin());  // the oldest goes
+    entries_.push_back(entry);
+    return entry.font;
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    int height;
+    TFontStyles style;
+    QFont font;
+  };
+  static constexpr std::size_t kSize = 8;
+  std::vector<Entry> entries_;
+};
+
 }  // namespace
 
+// Fonts are made on the user-interface thread only (controls and painting). The cache is never
+// destroyed: its fonts would otherwise go after Qt's font engines at the program's end.
 QFont ToQFont(const TFont& font) {
+  static TFontCache& cache = *new TFontCache;
+  return cache.Find(font);
+}
+
+namespace {
+
+QFont MakeQFont(const TFont& font) {
   QFont f;
   const std::string& name = font.Name();
   if (EqualNoCase(name, "ms sans serif") || name.empty()) {
@@ -225,6 +265,8 @@ QFont ToQFont(const TFont& font) {
   f.setStrikeOut((font.Style() & fsStrikeOut) != 0);
   return f;
 }
+
+}  // namespace
 
 QString DisplayText(const TFont& font, const std::string& text) {
   if (!EqualNoCase(font.Name(), "symbol")) return QString::fromStdString(text);
