@@ -55,6 +55,25 @@ TEST_F(ControlTest, ControlOrderPutsNonWindowedFirstEachGroupInJoiningOrder) {
   EXPECT_EQ(f->ComponentCount(), 3);
 }
 
+// A control never stands inside itself: not as its own parent, nor under a control it holds.
+TEST_F(ControlTest, AControlCannotBePlacedInsideItself) {
+  auto* f = new TForm(nullptr);
+  auto* outer = new Box(f);
+  outer->SetParent(f);
+  auto* inner = new Box(f);
+  inner->SetParent(outer);
+  auto* innermost = new Box(f);
+  innermost->SetParent(inner);
+  for (TWinControl* target : {static_cast<TWinControl*>(outer), static_cast<TWinControl*>(inner),
+                              static_cast<TWinControl*>(innermost)}) {
+    EXPECT_THROW(outer->SetParent(target), EComponentError);
+    EXPECT_EQ(outer->Parent(), f) << "left where it was";
+  }
+  inner->SetParent(f);  // a sibling's child may become a sibling
+  EXPECT_EQ(inner->Parent(), f);
+  EXPECT_EQ(innermost->Parent(), inner);
+}
+
 TEST_F(ControlTest, ParentDestroysItsChildrenAlsoThoseItDoesNotOwn) {
   auto* f = new TForm(nullptr);
   auto* panel = new Box(f);
