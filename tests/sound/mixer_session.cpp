@@ -76,33 +76,32 @@ int MixerSoundTest::ScalePosition(const char* window, const QString& faderName, 
   const QJsonObject fader = Named(controls, faderName);
   const QJsonObject column = Named(controls, fader.value("parent").toString());
   const QJsonObject c = column.value("bounds").toObject();
+  const QJsonObject f = fader.value("bounds").toObject();
   // The scale stands right of the fader's column, in the column's parent; "dB" names its unit.
   const int scaleLeft = c.value("left").toInt() + c.value("width").toInt();
-  std::optional<int> highest, lowest, wanted;
+  std::optional<double> centre;
   for (const QJsonValue& v : controls) {
     const QJsonObject label = v.toObject();
-    const int left = label.value("bounds").toObject().value("left").toInt();
-    const QString caption = label.value("caption").toString();
-    if (label.value("class").toString() != "TLabel" || label.value("parent") != column.value("parent") ||
-        left < scaleLeft || left > scaleLeft + 10 || caption == "dB") {
-      continue;
+    const QJsonObject bounds = label.value("bounds").toObject();
+    const int left = bounds.value("left").toInt();
+    if (label.value("class").toString() == "TLabel" && label.value("parent") == column.value("parent") &&
+        left >= scaleLeft && left <= scaleLeft + 10 && label.value("caption").toString() == text) {
+      centre = bounds.value("top").toInt() + bounds.value("height").toInt() / 2.0;
     }
-    const int top = label.value("bounds").toObject().value("top").toInt();
-    highest = std::min(highest.value_or(top), top);
-    lowest = std::max(lowest.value_or(top), top);
-    if (caption == text) wanted = top;
   }
-  if (!wanted || *lowest == *highest) {
+  if (!centre) {
     ADD_FAILURE() << "no scale label \"" << text.toStdString() << "\" beside " << faderName.toStdString() << " in "
                   << window;
     return 0;
   }
-  // The scale spans the knob's travel: its top label stands for the top, its bottom label for the
-  // bottom, the labels between at their heights.
-  const double height = static_cast<double>(*lowest - *wanted) / (*lowest - *highest);
+  // A label marks the position whose knob centre stands level with the label's centre. The knob
+  // is 12 pixels tall: its centre travels from 6 pixels above the track's bottom (Min) to 6 below
+  // its top (Max).
   const int min = fader.value("min").toInt();
   const int max = fader.value("max").toInt();
-  return static_cast<int>(std::lround(min + (max - min) * height));
+  const double atMin = c.value("top").toInt() + f.value("top").toInt() + f.value("height").toInt() - 6.0;
+  const double travel = f.value("height").toInt() - 12.0;
+  return std::clamp(static_cast<int>(std::lround(min + (max - min) * (atMin - *centre) / travel)), min, max);
 }
 
 std::string MixerSoundTest::ServiceStatus() {

@@ -39,9 +39,8 @@ class MixerSoundTest : public zelto::test::PipeWireTest {
   void Click(const char* window, const QString& control);
   void SetPosition(const char* window, const QString& fader, int position);
   QJsonObject Control(const char* window, const QString& name);
-  // The fader position that the scale label `text` right of the fader's column marks: the scale
-  // spans the knob's travel, its top label at the top, its bottom label at the bottom and every
-  // label between at its height (the label tops as the live window has them).
+  // The fader position that the scale label `text` right of the fader's column marks: the position
+  // whose knob centre stands level with the label's centre (as the live window lays them out).
   int ScalePosition(const char* window, const QString& fader, const QString& text);
   // `vcard status` as text, for failure messages.
   std::string ServiceStatus();
