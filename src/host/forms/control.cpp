@@ -73,6 +73,26 @@ bool HasLook(const QPalette& palette, const QColor& text, const QColor& back) {
   return true;
 }
 
+// Whether a palette holds the brushes SyncPeerPalette sets, each set explicitly: setting them again
+// would change neither a brush nor the roles the palette resolves.
+bool HoldsLookExplicitly(const QPalette& palette, const QColor& text, const QColor& back) {
+  const auto holds = [&palette](QPalette::ColorGroup group, QPalette::ColorRole role, const QColor& color) {
+    const QBrush& brush = palette.brush(group, role);
+    const QPalette::ResolveMask bit = QPalette::ResolveMask(1) << (int(group) * int(QPalette::NColorRoles) + int(role));
+    return (palette.resolveMask() & bit) != 0 && brush.style() == Qt::SolidPattern && brush.color() == color &&
+           brush.transform().isIdentity();
+  };
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+      if (!holds(group, role, text)) return false;
+    }
+  }
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    if (!holds(group, QPalette::Window, back)) return false;
+  }
+  return true;
+}
+
 // The peer's palette: the control's text and background colours in the roles a control sets.
 void SyncPeerPalette(QWidget* peer, TColor textColor, TColor backColor) {
   const QColor text = host::ToQColor(textColor);
@@ -87,6 +107,10 @@ void SyncPeerPalette(QWidget* peer, TColor textColor, TColor backColor) {
     if (peer->testAttribute(Qt::WA_SetPalette)) peer->setPalette(QPalette());
     return;
   }
+  // Most looks are put on again unchanged (every control built, every parent change): a palette
+  // that holds the colours already, as solid brushes set explicitly, would be left as it is below,
+  // after a copy and nine brushes made and compared. It is recognised without them.
+  if (HoldsLookExplicitly(peer->palette(), text, back)) return;
   QPalette pal = peer->palette();
   // The disabled group keeps the style's grey text, so a disabled control looks disabled.
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -500,7 +524,11 @@ void TControl::UpdatePeerLook() {
   lookPending_ = false;
   QFont f = host::ToQFont(font_);
   if (peer_->font() != f) peer_->setFont(f);
-  SyncPeerPalette(peer_, font_.Color(), color_);
+  // The palette of a windowed control that waits for a parent shows nowhere and measures nothing;
+  // SetParent puts it on, against the parent's colours, and a control is given its colours and
+  // font one by one before that (each clone of a window of four cards, hundreds per window), each
+  // costing Qt a palette resolved through the peer and its widgets.
+  if (parent_ != nullptr || IsForm()) SyncPeerPalette(peer_, font_.Color(), color_);
   peer_->setAutoFillBackground((controlStyle_ & csOpaque) != 0);
   peer_->setEnabled(enabled_);
   if (cursor_ == crDefault) {
