@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "controls/accessible_controls.h"
 #include "controls/levelmeter.h"
@@ -53,8 +54,11 @@ int FirstChannelIn(const forms::TWinControl* column) {
   int first = 0;
   for (int i = 0; i < column->ControlCount(); ++i) {
     int number = 0;
-    if (auto* fader = dynamic_cast<controls::TSlider*>(column->Controls(i))) number = fader->Number();
-    if (auto* meter = dynamic_cast<controls::TLevelMeter*>(column->Controls(i))) number = meter->Tag() + 1;
+    if (auto* fader = dynamic_cast<controls::TSlider*>(column->Controls(i))) {
+      number = fader->Number();
+    } else if (auto* meter = dynamic_cast<controls::TLevelMeter*>(column->Controls(i))) {
+      number = meter->Tag() + 1;
+    }
     if (number > 0 && (first == 0 || number < first)) first = number;
   }
   return first;
@@ -63,15 +67,26 @@ int FirstChannelIn(const forms::TWinControl* column) {
 // A pair's column and its link box; faders, meters and the buttons of the analog windows.
 void NameAnalog(forms::TCustomForm* window, const TWords& w) {
   const std::string kind = window->ClassName();
+  // A window of four cards holds about a thousand components, each asked what it is, and a column
+  // is asked for its first channel by itself and by its link box: the answer is kept.
+  std::unordered_map<const forms::TWinControl*, int> firstChannels;
+  const auto firstChannelIn = [&firstChannels](const forms::TWinControl* column) {
+    auto [entry, added] = firstChannels.try_emplace(column, 0);
+    if (added) entry->second = FirstChannelIn(column);
+    return entry->second;
+  };
   for (int i = 0; i < window->ComponentCount(); ++i) {
-    auto* control = dynamic_cast<forms::TControl*>(window->Components(i));
-    if (control == nullptr) continue;
-    if (auto* fader = dynamic_cast<controls::TSlider*>(control)) {
+    // Faders, meters, link boxes and columns are windowed controls; the buttons are not.
+    forms::TComponent* component = window->Components(i);
+    auto* windowed = dynamic_cast<forms::TWinControl*>(component);
+    auto* button = windowed == nullptr ? dynamic_cast<forms::TSpeedButton*>(component) : nullptr;
+    if (windowed == nullptr && button == nullptr) continue;
+    if (auto* fader = dynamic_cast<controls::TSlider*>(windowed)) {
       SetAccessibleName(fader, Channel(w, fader->Number()) + " " + w.fader);
       controls::DescribeFader(fader, w.scale);
-    } else if (auto* meter = dynamic_cast<controls::TLevelMeter*>(control)) {
+    } else if (auto* meter = dynamic_cast<controls::TLevelMeter*>(windowed)) {
       SetAccessibleName(meter, Channel(w, meter->Tag() + 1) + " peak level");
-    } else if (auto* button = dynamic_cast<forms::TSpeedButton*>(control)) {
+    } else if (button != nullptr) {
       const std::int32_t tag = button->Tag();
       if (kind == "TfrmWaveLevel") {
         SetAccessibleName(button, Channel(w, tag + 1) + " mute");
@@ -85,14 +100,14 @@ void NameAnalog(forms::TCustomForm* window, const TWords& w) {
         const int pair = group >= 32 ? group - 32 : group - 1;
         SetAccessibleName(button, Pair(w, 2 * pair + 1) + " " + Shown(button));
       }
-    } else if (auto* box = dynamic_cast<forms::TCheckBox*>(control)) {
+    } else if (auto* box = dynamic_cast<forms::TCheckBox*>(windowed)) {
       // A link box stands in its pair's fader column; its caption is hidden behind its edge.
       auto* column = box->Parent();
-      const int first = column != nullptr ? FirstChannelIn(column) : 0;
+      const int first = column != nullptr ? firstChannelIn(column) : 0;
       if (box->Tag() == -1 && first > 0) SetAccessibleName(box, "Link " + Lower(Pair(w, first)));
-    } else if (auto* panel = dynamic_cast<forms::TWinControl*>(control)) {
-      const int first = FirstChannelIn(panel);
-      if (first > 0) SetAccessibleName(panel, Pair(w, first));
+    } else {
+      const int first = firstChannelIn(windowed);
+      if (first > 0) SetAccessibleName(windowed, Pair(w, first));
     }
   }
 }
