@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <optional>
 
 #include "host/win/names.h"
 
@@ -18,7 +20,38 @@ bool IsValidIdent(const std::string& s) {
   });
 }
 
+// The key of a name in an owner's index: plain ASCII in lower case; nullopt for a name with other
+// bytes (no such name matches a name of plain ASCII without regard to case, which folds no letter
+// beyond ASCII into it).
+std::optional<std::string> NameKey(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80) return std::nullopt;
+    if (u >= 'A' && u <= 'Z') c = static_cast<char>(u + ('a' - 'A'));
+  }
+  return key;
+}
+
 }  // namespace
+
+void TComponent::IndexName(TComponent* component) {
+  if (component->name_.empty()) return;
+  if (auto key = NameKey(component->name_)) byName_.emplace(std::move(*key), component);
+}
+
+void TComponent::UnindexName(TComponent* component) {
+  if (component->name_.empty()) return;
+  auto key = NameKey(component->name_);
+  if (!key) return;
+  auto [first, last] = byName_.equal_range(*key);
+  for (auto it = first; it != last; ++it) {
+    if (it->second == component) {
+      byName_.erase(it);
+      return;
+    }
+  }
+}
 
 void TObject::Free() {
   BeforeDestruction();
@@ -54,7 +87,9 @@ void TComponent::SetName(const std::string& name) {
     TComponent* other = owner_->FindComponent(name);
     if (other != nullptr && other != this) throw EComponentError("A component named " + name + " already exists");
   }
+  if (owner_ != nullptr) owner_->UnindexName(this);
   name_ = name;
+  if (owner_ != nullptr) owner_->IndexName(this);
 }
 
 int TComponent::ComponentIndex() const {
@@ -66,6 +101,12 @@ int TComponent::ComponentIndex() const {
 
 TComponent* TComponent::FindComponent(const std::string& name) const {
   if (name.empty()) return nullptr;
+  if (auto key = NameKey(name)) {
+    auto [first, last] = byName_.equal_range(*key);
+    if (first == last) return nullptr;
+    if (std::next(first) == last) return first->second;
+    // Several of one name (moved in from other owners): the first in the list, as always.
+  }
   for (TComponent* c : components_) {
     if (win::host::EqualNoCase(c->name_, name)) return c;
   }
@@ -77,6 +118,7 @@ void TComponent::InsertComponent(TComponent* component) {
   if (component->owner_ != nullptr) component->owner_->RemoveComponent(component);
   components_.push_back(component);
   component->owner_ = this;
+  IndexName(component);
   Notification(component, opInsert);
 }
 
@@ -84,6 +126,7 @@ void TComponent::RemoveComponent(TComponent* component) {
   auto it = std::find(components_.begin(), components_.end(), component);
   if (it == components_.end()) return;
   components_.erase(it);
+  UnindexName(component);
   component->owner_ = nullptr;
   if (!Destroying()) Notification(component, opRemove);
 }

@@ -4,6 +4,7 @@
 // owner's list.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/forms/object.h"
@@ -80,6 +81,12 @@ class TComponent : public TObject {
   std::int32_t tag_ = 0;
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
+  // The owned components with names of plain ASCII, by name in lower case: a window of four cards
+  // names a thousand clones, each checked against the names there are. Names that differ only in
+  // case share a key; a component moved in from another owner may bring a name taken here.
+  std::unordered_multimap<std::string, TComponent*> byName_;
+  void IndexName(TComponent* component);
+  void UnindexName(TComponent* component);
   std::vector<TComponent*> freeNotifies_;
   TComponentState state_ = 0;
   bool loadingRoot_ = false;  // the form whose description is being loaded

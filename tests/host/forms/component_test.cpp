@@ -103,6 +103,41 @@ TEST_F(ComponentTest, InsertComponentMovesBetweenOwners) {
   EXPECT_EQ(second.Components(0), c);
 }
 
+// Lookup by name follows every way a name comes, goes or changes owner.
+TEST_F(ComponentTest, LookupFollowsRenamesRemovalAndMoves) {
+  TComponent owner(nullptr), other(nullptr);
+  auto* a = new TComponent(&owner);
+  auto* b = new TComponent(&owner);
+  a->SetName("Fader1");
+  b->SetName("Fader2");
+  a->SetName("Gain1");  // the old name is free again
+  EXPECT_EQ(owner.FindComponent("fader1"), nullptr);
+  EXPECT_EQ(owner.FindComponent("GAIN1"), a);
+  b->SetName("Fader1");
+  EXPECT_EQ(owner.FindComponent("FADER1"), b);
+  a->SetName("gain1");  // a change of case only
+  EXPECT_EQ(owner.FindComponent("Gain1"), a);
+  EXPECT_THROW(b->SetName("GAIN1"), EComponentError);
+  EXPECT_EQ(owner.FindComponent("fader1"), b);
+  b->SetName("");
+  EXPECT_EQ(owner.FindComponent("Fader1"), nullptr);
+  // A component moved in may bring a name taken here: the first in the list is found, and the
+  // other once that one has gone.
+  auto* c = new TComponent(&other);
+  c->SetName("Gain1");
+  EXPECT_EQ(other.FindComponent("gain1"), c);
+  owner.InsertComponent(c);
+  EXPECT_EQ(other.FindComponent("gain1"), nullptr);
+  EXPECT_EQ(owner.FindComponent("GAIN1"), a);
+  a->Free();
+  EXPECT_EQ(owner.FindComponent("gain1"), c);
+  owner.RemoveComponent(c);
+  EXPECT_EQ(owner.FindComponent("gain1"), nullptr);
+  delete c;
+  // Names beyond ASCII never match a name of plain ASCII.
+  EXPECT_EQ(owner.FindComponent("Fäder1"), nullptr);
+}
+
 TEST_F(ComponentTest, EndLoadingRunsLoadedInOwnershipOrderThenOnCreate) {
   std::vector<std::string> log;
   auto* f = new LoadingForm(&log);
