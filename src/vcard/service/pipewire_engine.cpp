@@ -16,12 +16,15 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include "vcard/service/card_dsp.h"
 #include "vcard/service/card_graph.h"
+#include "vcard/service/readable_memory.h"
 
 namespace vcard {
 namespace {
@@ -110,6 +113,15 @@ struct OwnProxy {
   pw_loop* loop_;
 };
 
+// What the engine keeps with each port of a processing node: how many of its buffers the server
+// handed over in memory that cannot be read (the real-time thread leaves such a port alone).
+struct DspPort {
+  std::atomic<int> unreadableBuffers{0};
+};
+static_assert(std::is_trivially_destructible_v<DspPort>, "the filter frees its ports' data without destroying it");
+// Marks a buffer counted in its port's unreadable buffers.
+char kUnreadableBuffer;
+
 // The processing node of one card, and everything it made in the graph. Lives as long as the
 // engine, so that the real-time thread never meets freed memory; only the PipeWire objects come
 // and go.
@@ -137,7 +149,12 @@ struct CardSlot {
   CardGraph graph;
   pw_filter* filter = nullptr;
   spa_hook filterListener{};
-  std::vector<void*> inPorts, outPorts;
+  std::vector<DspPort*> inPorts, outPorts;
+  // A port got memory it cannot read: the card's nodes are made again (loop thread only), woken
+  // through the engine's event.
+  bool remake = false;
+  pw_loop* loop = nullptr;
+  spa_source* wake = nullptr;
   std::vector<std::unique_ptr<OwnProxy>> nodes;                                 // as in graph.nodes
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::unique_ptr<OwnProxy>> links;  // by output and input port
   // Links the server refused, by ports: tried again a few times, then left until the ports change.
@@ -150,14 +167,12 @@ void OnProcess(void* data, spa_io_position* position) {
   const auto frames = static_cast<std::uint32_t>(position->clock.duration);
   const std::uint32_t rate = position->clock.rate.denom;
   CardBuffers buffers;
-  auto in = [&](std::size_t i) {
-    return i < card->inPorts.size() ? static_cast<const float*>(pw_filter_get_dsp_buffer(card->inPorts[i], frames))
-                                    : nullptr;
+  auto buffer = [frames](const std::vector<DspPort*>& ports, std::size_t i) -> void* {
+    if (i >= ports.size() || !ports[i] || ports[i]->unreadableBuffers.load(std::memory_order_relaxed) > 0) return nullptr;
+    return pw_filter_get_dsp_buffer(ports[i], frames);
   };
-  auto out = [&](std::size_t i) {
-    return i < card->outPorts.size() ? static_cast<float*>(pw_filter_get_dsp_buffer(card->outPorts[i], frames))
-                                     : nullptr;
-  };
+  auto in = [&](std::size_t i) { return static_cast<const float*>(buffer(card->inPorts, i)); };
+  auto out = [&](std::size_t i) { return static_cast<float*>(buffer(card->outPorts, i)); };
   for (int i = 0; i < kDeviceChannels; ++i) {
     buffers.play[i] = in(i);
     buffers.record[i] = out(i);
@@ -202,10 +217,39 @@ std::string ThreadScheduling(const std::array<CardSlot, kMaxCards>& cards) {
   return "not real-time (the system granted no real-time priority)";
 }
 
+// A buffer arrives for a port (loop thread). libpipewire 0.3.65 can hand a client memory with the
+// wrong descriptor under load: mapped past the end of its file, the buffer would kill the card
+// service with SIGBUS in the real-time thread. Such a port is left alone and the card's nodes are
+// made again, which brings new buffers.
+void OnAddBuffer(void* data, void* portData, pw_buffer* buffer) {
+  auto* card = static_cast<CardSlot*>(data);
+  auto* port = static_cast<DspPort*>(portData);
+  if (!port || !buffer || !buffer->buffer) return;
+  for (std::uint32_t i = 0; i < buffer->buffer->n_datas; ++i) {
+    const spa_data& d = buffer->buffer->datas[i];
+    if (ReadableMemory(d.data, d.maxsize)) continue;
+    port->unreadableBuffers.fetch_add(1, std::memory_order_relaxed);
+    buffer->user_data = &kUnreadableBuffer;
+    card->remake = true;
+    if (card->loop && card->wake) pw_loop_signal_event(card->loop, card->wake);
+    return;
+  }
+}
+
+void OnRemoveBuffer(void*, void* portData, pw_buffer* buffer) {
+  auto* port = static_cast<DspPort*>(portData);
+  if (port && buffer && buffer->user_data == &kUnreadableBuffer) {
+    port->unreadableBuffers.fetch_sub(1, std::memory_order_relaxed);
+    buffer->user_data = nullptr;
+  }
+}
+
 const pw_filter_events kFilterEvents = [] {
   pw_filter_events events{};
   events.version = PW_VERSION_FILTER_EVENTS;
   events.process = OnProcess;
+  events.add_buffer = OnAddBuffer;
+  events.remove_buffer = OnRemoveBuffer;
   return events;
 }();
 
@@ -464,6 +508,12 @@ void PipeWireEngine::FollowWanted() {
   }
   for (CardSlot& card : cards_) {
     const int want = wanted[card.slot];
+    if (card.built && card.remake) {
+      Unbuild(card);
+      Event("card " + std::to_string(card.slot + 1) +
+            ": the server handed a port memory that cannot be read; nodes made again");
+    }
+    card.remake = false;
     if (card.built && want != card.driverCard) {
       Unbuild(card);
       if (want < 0) Event("card " + std::to_string(card.slot + 1) + " unplugged: its nodes removed");
@@ -504,14 +554,17 @@ void PipeWireEngine::Build(CardSlot& card) {
     return;
   }
   pw_filter_add_listener(card.filter, &card.filterListener, &kFilterEvents, &card);
-  auto addPort = [&](pw_direction direction, const std::string& name) {
-    return pw_filter_add_port(card.filter, direction, PW_FILTER_PORT_FLAG_MAP_BUFFERS, 0,
-                              pw_properties_new(PW_KEY_FORMAT_DSP, "32 bit float mono audio", PW_KEY_PORT_NAME,
-                                                name.c_str(), nullptr),
-                              nullptr, 0);
+  card.loop = loop_;
+  card.wake = wake_;
+  auto addPort = [&](pw_direction direction, const std::string& name) -> DspPort* {
+    void* data = pw_filter_add_port(card.filter, direction, PW_FILTER_PORT_FLAG_MAP_BUFFERS, sizeof(DspPort),
+                                    pw_properties_new(PW_KEY_FORMAT_DSP, "32 bit float mono audio", PW_KEY_PORT_NAME,
+                                                      name.c_str(), nullptr),
+                                    nullptr, 0);
+    return data ? new (data) DspPort : nullptr;  // freed with the filter (a trivial destructor)
   };
   // The port lists are complete before the filter runs: the real-time thread reads them.
-  std::vector<void*> inPorts, outPorts;
+  std::vector<DspPort*> inPorts, outPorts;
   for (const std::string& name : card.graph.dspInputs) inPorts.push_back(addPort(PW_DIRECTION_INPUT, name));
   for (const std::string& name : card.graph.dspOutputs) outPorts.push_back(addPort(PW_DIRECTION_OUTPUT, name));
   card.inPorts = std::move(inPorts);
