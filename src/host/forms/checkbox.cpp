@@ -57,8 +57,8 @@ void TCustomCheckBox::TextChanged() { box_->setText(QString::fromStdString(GetTe
 
 // Qt fills a button's background with the button role, so the control's colour (its parent's, on a
 // coloured panel) goes there too.
-void TCustomCheckBox::UpdatePeerLook() {
-  TWinControl::UpdatePeerLook();
+void TCustomCheckBox::UpdatePeerColors() {
+  TWinControl::UpdatePeerColors();
   QPalette palette = box_->palette();
   palette.setColor(QPalette::Button, host::ToQColor(Color()));
   box_->setPalette(palette);

@@ -39,7 +39,7 @@ class TCustomCheckBox : public TWinControl {
   // What a user's click does: the next state, then OnClick.
   virtual void Toggle();
   void TextChanged() override;
-  void UpdatePeerLook() override;
+  void UpdatePeerColors() override;
 
  private:
   void SyncPeer();

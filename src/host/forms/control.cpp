@@ -331,7 +331,15 @@ void TControl::FollowParent(TInheritable property) {
 }
 
 void TControl::InheritableChanged(TInheritable property) {
-  UpdatePeerLook();
+  // A new colour touches only the palettes: font, cursor, tooltip and the rest stay as they are.
+  // Most colour changes come in cascades (a container placed, every control in it following its
+  // colour), where putting on the whole look again would cost more than the palette itself. A
+  // control whose look waits for a parent (or would start waiting now) takes the whole way.
+  if (property == TInheritable::Color && !lookPending_ && (parent_ != nullptr || IsWindowed())) {
+    UpdatePeerColors();
+  } else {
+    UpdatePeerLook();
+  }
   if (property == TInheritable::Font) FontChanged();
   if (property == TInheritable::Color) ColorChanged();
   for (TControl* child : ChildControls()) child->FollowParent(property);
@@ -524,11 +532,7 @@ void TControl::UpdatePeerLook() {
   lookPending_ = false;
   QFont f = host::ToQFont(font_);
   if (peer_->font() != f) peer_->setFont(f);
-  // The palette of a windowed control that waits for a parent shows nowhere and measures nothing;
-  // SetParent puts it on, against the parent's colours, and a control is given its colours and
-  // font one by one before that (each clone of a window of four cards, hundreds per window), each
-  // costing Qt a palette resolved through the peer and its widgets.
-  if (parent_ != nullptr || IsForm()) SyncPeerPalette(peer_, font_.Color(), color_);
+  UpdatePeerColors();
   peer_->setAutoFillBackground((controlStyle_ & csOpaque) != 0);
   peer_->setEnabled(enabled_);
   if (cursor_ == crDefault) {
@@ -538,6 +542,15 @@ void TControl::UpdatePeerLook() {
   }
   // The tooltip text is always there; the ToolTip event asks whether hints are on (PeerEvent).
   peer_->setToolTip(QString::fromStdString(hint_.substr(0, hint_.find('|'))));
+}
+
+void TControl::UpdatePeerColors() {
+  if (peer_ == nullptr) return;
+  // The palette of a windowed control that waits for a parent shows nowhere and measures nothing;
+  // SetParent puts it on, against the parent's colours, and a control is given its colours and
+  // font one by one before that (each clone of a window of four cards, hundreds per window), each
+  // costing Qt a palette resolved through the peer and its widgets.
+  if (parent_ != nullptr || IsForm()) SyncPeerPalette(peer_, font_.Color(), color_);
 }
 
 void TControl::SyncPeerGeometry() {

@@ -208,6 +208,9 @@ class TControl : public TComponent {
   virtual bool PeerEvent(QEvent* event);
   // Rewrites the peer's look from the properties (font, colour, cursor, tooltip, enabled).
   virtual void UpdatePeerLook();
+  // Rewrites only the peer's colours (part of UpdatePeerLook; alone after a change of colour).
+  // Classes whose native widgets take colours of their own override it and call the inherited one.
+  virtual void UpdatePeerColors();
 
  private:
   friend class TWinControl;

@@ -57,8 +57,8 @@ void TCustomEdit::TextChanged() {
   Change();
 }
 
-void TCustomEdit::UpdatePeerLook() {
-  TWinControl::UpdatePeerLook();
+void TCustomEdit::UpdatePeerColors() {
+  TWinControl::UpdatePeerColors();
   host::SetFieldColor(Peer(), Color());
 }
 

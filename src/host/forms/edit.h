@@ -37,7 +37,7 @@ class TCustomEdit : public TWinControl {
  protected:
   virtual void Change();
   void TextChanged() override;
-  void UpdatePeerLook() override;
+  void UpdatePeerColors() override;
   bool WantsChars() const override { return true; }
 
  private:

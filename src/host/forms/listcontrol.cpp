@@ -46,8 +46,8 @@ void TCustomListControl::ItemsReset() {
   SyncSelection();
 }
 
-void TCustomListControl::UpdatePeerLook() {
-  TWinControl::UpdatePeerLook();
+void TCustomListControl::UpdatePeerColors() {
+  TWinControl::UpdatePeerColors();
   host::SetFieldColor(Peer(), Color());
 }
 

@@ -28,7 +28,7 @@ class TCustomListControl : public TWinControl {
 
  protected:
   explicit TCustomListControl(TComponent* owner);
-  void UpdatePeerLook() override;
+  void UpdatePeerColors() override;
 
   // The peer's side of a change of the items; each keeps itemIndex_ in step.
   virtual void ItemInserted(int index) = 0;

@@ -1,10 +1,12 @@
 #include "host/forms/peer.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QScreen>
 
 namespace forms::host {
 namespace {
@@ -31,7 +33,15 @@ void DisposePeer(QWidget* peer) {
 }
 
 QWidget* PeerNursery() {
-  static QWidget* const nursery = new QWidget;
+  static QWidget* const nursery = [] {
+    auto* widget = new QWidget;
+    // Qt resolves the font of every widget it holds against its screen, which a window never
+    // shown finds by searching the screens for its centre each time (thousands of times while a
+    // window of four cards is built). The nursery never moves: the screen found once is the one.
+    QScreen* screen = QGuiApplication::screenAt(widget->geometry().center());
+    widget->setScreen(screen != nullptr ? screen : QGuiApplication::primaryScreen());
+    return widget;
+  }();
   return nursery;
 }
 

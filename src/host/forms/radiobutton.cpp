@@ -62,8 +62,8 @@ void TRadioButton::TextChanged() { radio_->setText(QString::fromStdString(GetTex
 
 // Qt fills a button's background with the button role, so the control's colour (its parent's, on a
 // coloured panel) goes there too.
-void TRadioButton::UpdatePeerLook() {
-  TWinControl::UpdatePeerLook();
+void TRadioButton::UpdatePeerColors() {
+  TWinControl::UpdatePeerColors();
   QPalette palette = radio_->palette();
   palette.setColor(QPalette::Button, host::ToQColor(Color()));
   radio_->setPalette(palette);

@@ -30,7 +30,7 @@ class TRadioButton : public TWinControl {
 
  protected:
   void TextChanged() override;
-  void UpdatePeerLook() override;
+  void UpdatePeerColors() override;
 
  private:
   void SyncPeer();
