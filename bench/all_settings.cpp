@@ -35,6 +35,12 @@ bool SetAllWindows(shell::TMixControlWnd* control, bool open) {
 }
 
 // state.range(0): 1 with every window open, 0 with every window closed.
+// Each run with every window open (1) and with every window closed (0): few, slow iterations.
+void WithWindowsOpenAndClosed(benchmark::internal::Benchmark* b) {
+  b->ArgName("open")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+  b->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
 void BM_SaveAllSettings(benchmark::State& state) {
   shell::TMixControlWnd* control = ControlWindow(state);
   if (control == nullptr) return;
@@ -46,14 +52,7 @@ void BM_SaveAllSettings(benchmark::State& state) {
   for (auto _ : state) control->SaveAllSettings("Bench");
   SetAllWindows(control, false);
 }
-BENCHMARK(BM_SaveAllSettings)
-    ->ArgName("open")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveAllSettings)->Apply(WithWindowsOpenAndClosed);
 
 void BM_LoadAllSettings(benchmark::State& state) {
   shell::TMixControlWnd* control = ControlWindow(state);
@@ -69,14 +68,7 @@ void BM_LoadAllSettings(benchmark::State& state) {
   if (!SetAllWindows(control, open)) state.SkipWithError("the load changed which windows are open");
   SetAllWindows(control, false);
 }
-BENCHMARK(BM_LoadAllSettings)
-    ->ArgName("open")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadAllSettings)->Apply(WithWindowsOpenAndClosed);
 
 }  // namespace
 

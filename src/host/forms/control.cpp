@@ -60,37 +60,39 @@ TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
 }  // namespace host
 
 namespace {
-// Whether a palette has a control's text and background colours in the roles the control sets.
-bool HasLook(const QPalette& palette, const QColor& text, const QColor& back) {
+// Calls `f(group, role, isText)` for every palette entry a control sets: its text colour in the
+// text roles of the active and inactive groups (the disabled group keeps the style's grey text, so
+// a disabled control looks disabled), its background colour in every group's window role. True
+// when `f` is true for each.
+template <typename F>
+bool EveryLookEntry(F f) {
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-      if (palette.color(group, role) != text) return false;
+      if (!f(group, role, true)) return false;
     }
   }
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    if (palette.color(group, QPalette::Window) != back) return false;
+    if (!f(group, QPalette::Window, false)) return false;
   }
   return true;
+}
+
+// Whether a palette has a control's text and background colours in the entries the control sets.
+bool HasLook(const QPalette& palette, const QColor& text, const QColor& back) {
+  return EveryLookEntry([&](QPalette::ColorGroup group, QPalette::ColorRole role, bool isText) {
+    return palette.color(group, role) == (isText ? text : back);
+  });
 }
 
 // Whether a palette holds the brushes SyncPeerPalette sets, each set explicitly: setting them again
 // would change neither a brush nor the roles the palette resolves.
 bool HoldsLookExplicitly(const QPalette& palette, const QColor& text, const QColor& back) {
-  const auto holds = [&palette](QPalette::ColorGroup group, QPalette::ColorRole role, const QColor& color) {
+  return EveryLookEntry([&](QPalette::ColorGroup group, QPalette::ColorRole role, bool isText) {
     const QBrush& brush = palette.brush(group, role);
     const QPalette::ResolveMask bit = QPalette::ResolveMask(1) << (int(group) * int(QPalette::NColorRoles) + int(role));
-    return (palette.resolveMask() & bit) != 0 && brush.style() == Qt::SolidPattern && brush.color() == color &&
-           brush.transform().isIdentity();
-  };
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-      if (!holds(group, role, text)) return false;
-    }
-  }
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    if (!holds(group, QPalette::Window, back)) return false;
-  }
-  return true;
+    return (palette.resolveMask() & bit) != 0 && brush.style() == Qt::SolidPattern &&
+           brush.color() == (isText ? text : back) && brush.transform().isIdentity();
+  });
 }
 
 // The peer's palette: the control's text and background colours in the roles a control sets.
@@ -112,13 +114,10 @@ void SyncPeerPalette(QWidget* peer, TColor textColor, TColor backColor) {
   // after a copy and nine brushes made and compared. It is recognised without them.
   if (HoldsLookExplicitly(peer->palette(), text, back)) return;
   QPalette pal = peer->palette();
-  // The disabled group keeps the style's grey text, so a disabled control looks disabled.
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    pal.setColor(group, QPalette::WindowText, text);
-    pal.setColor(group, QPalette::ButtonText, text);
-    pal.setColor(group, QPalette::Text, text);
-  }
-  pal.setColor(QPalette::Window, back);
+  EveryLookEntry([&](QPalette::ColorGroup group, QPalette::ColorRole role, bool isText) {
+    pal.setColor(group, role, isText ? text : back);
+    return true;
+  });
   // Qt resolves a palette against the inherited one even when it changes nothing, which costs
   // more than the rest of this together and is paid on every look update of every control built.
   // A palette equal in colours and in the roles set explicitly is left as it is.
@@ -188,12 +187,7 @@ void TControl::SetParent(TWinControl* parent) {
     peer_->raise();
   } else {
     // Non-windowed controls lie below every windowed sibling, as on the original platform.
-    for (TControl* c : parent_->controls_) {
-      if (c->IsWindowed()) {
-        peer_->stackUnder(c->peer_);
-        break;
-      }
-    }
+    StackUnderWindowedSiblings();
   }
   if (align_ != alNone) parent_->Realign();
 }
@@ -391,14 +385,18 @@ void TControl::BringToFront() {
     peer_->raise();
   } else {
     // Above the other non-windowed controls, still below the windowed ones.
-    for (TControl* c : parent_->controls_) {
-      if (c->IsWindowed()) {
-        peer_->stackUnder(c->peer_);
-        return;
-      }
-    }
-    peer_->raise();
+    if (!StackUnderWindowedSiblings()) peer_->raise();
   }
+}
+
+bool TControl::StackUnderWindowedSiblings() {
+  for (TControl* c : parent_->controls_) {
+    if (c->IsWindowed()) {
+      peer_->stackUnder(c->peer_);
+      return true;
+    }
+  }
+  return false;
 }
 
 void TControl::SendToBack() {

@@ -236,6 +236,8 @@ class TControl : public TComponent {
   void SyncPeerVisibility();
   // A windowless control's rectangle on its parent needs painting again.
   void InvalidateOnParent();
+  // Stacks a non-windowed peer under its parent's first windowed child; false when there is none.
+  bool StackUnderWindowedSiblings();
   void DispatchPaint(QPainter* painter, const TRect& clip);
   void PaintWindowlessChildren(QPainter* painter, const TRect& clip);
 

@@ -13,6 +13,13 @@ const double kOutputK = 65535.0 / std::log10(511.0);
 constexpr int kOutputTop = 511;
 constexpr int kFaderTop = 32767;
 
+// Fader positions of register values (see the header).
+double FaderPosition(std::uint16_t value) { return std::min(value / 2.0, double{kFaderTop}); }
+double OutputLevelPosition(std::uint16_t value) {
+  if (value == 0xFFFF) return kOutputTop;
+  return std::clamp(std::pow(10.0, value / kOutputK) - 1.0, 0.0, double{kOutputTop});
+}
+
 }  // namespace
 
 double ScaleDecibels(std::span<const ScaleMark> scale, double position) {
@@ -25,15 +32,8 @@ double ScaleDecibels(std::span<const ScaleMark> scale, double position) {
   return a.dB + (b.dB - a.dB) * (position - a.position) / (b.position - a.position);
 }
 
-double InputGainPosition(std::uint16_t value) { return std::min(value / 2.0, double{kFaderTop}); }
-double MonitorLevelPosition(std::uint16_t value) { return std::min(value / 2.0, double{kFaderTop}); }
-double OutputLevelPosition(std::uint16_t value) {
-  if (value == 0xFFFF) return kOutputTop;
-  return std::clamp(std::pow(10.0, value / kOutputK) - 1.0, 0.0, double{kOutputTop});
-}
-
-float InputGain(std::uint16_t value) { return ToGain(ScaleDecibels(kInputGainScale, InputGainPosition(value))); }
-float MonitorGain(std::uint16_t value) { return ToGain(ScaleDecibels(kMonitorScale, MonitorLevelPosition(value))); }
+float InputGain(std::uint16_t value) { return ToGain(ScaleDecibels(kInputGainScale, FaderPosition(value))); }
+float MonitorGain(std::uint16_t value) { return ToGain(ScaleDecibels(kMonitorScale, FaderPosition(value))); }
 float OutputGain(std::uint16_t value) {
   // Exactly 1 at the top, so a full-level output passes its playback unchanged.
   if (value == 0xFFFF) return 1.0f;

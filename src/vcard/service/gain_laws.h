@@ -29,15 +29,11 @@ inline constexpr ScaleMark kOutputScale[] = {{84, -30}, {192, -20}, {309, -10}, 
 // The gain in dB at a fader position on a scale (at least two marks).
 double ScaleDecibels(std::span<const ScaleMark> scale, double position);
 
-// Fader positions of register values. Input gain and monitor level registers are twice the fader
+// The laws, from register values. Input gain and monitor level registers are twice the fader
 // position (0..32767); the output level register is the logarithmic word of the output fader
 // (v = round(k log10(p + 1)), k = 65535 / log10(511)), whose two top positions (510 and 511) both
 // send 65535, so 65535 is the top of the scale.
-double InputGainPosition(std::uint16_t value);
-double MonitorLevelPosition(std::uint16_t value);
-double OutputLevelPosition(std::uint16_t value);
-
-// The laws: input gain 0 .. +22.5 dB, monitor level -35 .. +12 dB (a little below -35 at the very
+// Input gain 0 .. +22.5 dB, monitor level -35 .. +12 dB (a little below -35 at the very
 // bottom, as the scale's slope goes on), output level 0 dB .. silence.
 float InputGain(std::uint16_t value);
 float MonitorGain(std::uint16_t value);
