@@ -195,6 +195,8 @@ TEST_F(AtspiTest, AnalogOutputsAreReadSetAndPressedThroughAtspi) {
   EXPECT_EQ(Named(nodes, "Link outputs 1 and 2").value("role").toString(), "check box");
   EXPECT_TRUE(Has(Named(nodes, "Link outputs 1 and 2"), "checked"));
   EXPECT_EQ(Named(nodes, "Peak Meter").value("role").toString(), "check box");
+  // Labels have no window of their own; they are read all the same.
+  EXPECT_EQ(Named(nodes, "dB").value("role").toString(), "label");
 
   // The position of the "-10" mark; the pair is linked, so output 2 follows.
   ASSERT_TRUE(Client({"set-value", App(), "Analog Outputs", "Output 1 level", "309"}));

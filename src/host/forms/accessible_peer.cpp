@@ -1,7 +1,7 @@
 // The library's controls as Qt's accessibility sees them: one interface class for every peer that
-// the library paints itself (forms, panels, labels, speed buttons, the product's own controls),
-// built from DescribeAccessible; Qt's own interfaces serve the native widgets. Message boxes read
-// as alerts whose description is their text.
+// the library paints itself (forms, panels, speed buttons, the product's own controls), one for the
+// controls without a widget (labels), both built from DescribeAccessible; Qt's own interfaces serve
+// the native widgets. Message boxes read as alerts whose description is their text.
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
@@ -114,6 +114,108 @@ QAccessible::Role QtRole(TAccessibleRole role) {
   return QAccessible::Client;  // AT-SPI "filler"
 }
 
+// What a control tells as its name, description, value and help.
+QString TextOf(const TControl* c, QAccessible::Text t) {
+  const TAccessibleInfo info = DescribeAccessible(c);
+  switch (t) {
+    case QAccessible::Name: return QString::fromStdString(info.name);
+    case QAccessible::Description:
+      // Qt's AT-SPI bridge passes a value on as a number only: the description carries its text.
+      if (!info.description.empty()) return QString::fromStdString(info.description);
+      return info.value ? QString::fromStdString(info.value->text) : QString();
+    case QAccessible::Value: return info.value ? QString::fromStdString(info.value->text) : QString();
+    case QAccessible::Help: return QString::fromStdString(c->Hint());
+    default: return {};
+  }
+}
+
+// The states a control's description and enabled state add to those of its kind.
+void AddStates(const TControl* c, QAccessible::State& s) {
+  const TAccessibleInfo info = DescribeAccessible(c);
+  s.checkable = info.checkable;
+  s.checked = info.checked;
+  s.pressed = info.pressed;
+  if (info.value && !info.value->settable) s.readOnly = true;
+  if (!c->Enabled()) s.disabled = true;
+}
+
+QAccessibleInterface* InterfaceOf(TControl* control);
+
+// A control without a widget of its own (a label) as assistive technology sees it: a leaf inside
+// its parent's interface. Made when the parent is first asked for it; Qt's registry of interfaces
+// owns it, and the control's end drops it (WindowlessInterfaces).
+class WindowlessAccessible : public QAccessibleInterface {
+ public:
+  explicit WindowlessAccessible(TControl* control) : control_(control) {}
+  void Detach() { control_ = nullptr; }
+
+  bool isValid() const override { return control_ != nullptr && control_->Parent() != nullptr; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override {
+    QAccessibleInterface* up = parent();
+    return up != nullptr ? up->window() : nullptr;
+  }
+  QAccessibleInterface* parent() const override {
+    return isValid() ? InterfaceOf(control_->Parent()) : nullptr;
+  }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QString text(QAccessible::Text t) const override { return isValid() ? TextOf(control_, t) : QString(); }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const TPoint origin = control_->ClientToScreen({0, 0});
+    return {origin.X, origin.Y, control_->Width(), control_->Height()};
+  }
+  QAccessible::Role role() const override {
+    return isValid() ? QtRole(DescribeAccessible(control_).role) : QAccessible::NoRole;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    QWidget* window = control_->Parent()->Peer();
+    if (!control_->Showing() || window == nullptr || !window->isVisible()) s.invisible = true;
+    AddStates(control_, s);
+    return s;
+  }
+
+ private:
+  TControl* control_;
+};
+
+// The interfaces made for windowless controls, by control, as ids in Qt's registry.
+std::unordered_map<const TControl*, QAccessible::Id>& WindowlessInterfaces() {
+  static std::unordered_map<const TControl*, QAccessible::Id> ids;
+  return ids;
+}
+
+QAccessibleInterface* InterfaceOf(TControl* control) {
+  if (!control->Windowless()) return QAccessible::queryAccessibleInterface(control->Peer());
+  auto found = WindowlessInterfaces().find(control);
+  if (found != WindowlessInterfaces().end()) {
+    // Qt empties its registry when the application ends; one made before is made anew.
+    if (QAccessibleInterface* iface = QAccessible::accessibleInterface(found->second)) return iface;
+  }
+  auto* made = new WindowlessAccessible(control);
+  WindowlessInterfaces()[control] = QAccessible::registerAccessibleInterface(made);
+  return made;
+}
+
+// Tells the platform's bridge of a change to a windowless control it may have seen.
+void TellWindowless(const TControl* control, QAccessible::Event type) {
+  auto found = WindowlessInterfaces().find(control);
+  if (found == WindowlessInterfaces().end() || !QAccessible::isActive()) return;
+  if (QAccessibleInterface* iface = QAccessible::accessibleInterface(found->second)) {
+    QAccessibleEvent event(iface, type);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
 class ControlAccessible;
 
 // The interfaces whose controls assistive technology has looked at, with what it was told last.
@@ -159,44 +261,26 @@ class ControlAccessible : public QAccessibleWidget, public QAccessibleValueInter
 
   QString text(QAccessible::Text t) const override {
     TControl* c = Control();
-    if (c == nullptr) return {};
-    const TAccessibleInfo info = DescribeAccessible(c);
-    switch (t) {
-      case QAccessible::Name: return QString::fromStdString(info.name);
-      case QAccessible::Description:
-        // Qt's AT-SPI bridge passes a value on as a number only: the description carries its text.
-        if (!info.description.empty()) return QString::fromStdString(info.description);
-        return info.value ? QString::fromStdString(info.value->text) : QString();
-      case QAccessible::Value: return info.value ? QString::fromStdString(info.value->text) : QString();
-      case QAccessible::Help: return QString::fromStdString(c->Hint());
-      default: return {};
-    }
+    return c == nullptr ? QString() : TextOf(c, t);
   }
 
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
-    TControl* c = Control();
-    if (c == nullptr) return s;
-    const TAccessibleInfo info = DescribeAccessible(c);
-    s.checkable = info.checkable;
-    s.checked = info.checked;
-    s.pressed = info.pressed;
-    if (info.value && !info.value->settable) s.readOnly = true;
-    if (!c->Enabled()) s.disabled = true;
+    if (TControl* c = Control()) AddStates(c, s);
     return s;
   }
 
   int childCount() const override { return static_cast<int>(Children().size()); }
   QAccessibleInterface* child(int index) const override {
-    const std::vector<QWidget*> children = Children();
+    const std::vector<Child> children = Children();
     if (index < 0 || index >= static_cast<int>(children.size())) return nullptr;
-    return QAccessible::queryAccessibleInterface(children[static_cast<size_t>(index)]);
+    return children[static_cast<size_t>(index)].Interface();
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     if (child == nullptr) return -1;
-    const std::vector<QWidget*> children = Children();
+    const std::vector<Child> children = Children();
     for (size_t i = 0; i < children.size(); ++i) {
-      if (children[i] == child->object()) return static_cast<int>(i);
+      if (children[i].Is(child)) return static_cast<int>(i);
     }
     return -1;
   }
@@ -242,17 +326,32 @@ class ControlAccessible : public QAccessibleWidget, public QAccessibleValueInter
     return DescribeAccessible(c).value.value_or(TAccessibleValue{});
   }
 
-  // The listed controls' widgets, then the widgets inside that stand for no control (a page
-  // control's tab bar).
-  std::vector<QWidget*> Children() const {
-    std::vector<QWidget*> out;
+  // A listed control, or a widget inside that stands for no control (a page control's tab bar).
+  // Interfaces are made only for the one asked for.
+  struct Child {
+    TControl* control = nullptr;
+    QWidget* widget = nullptr;
+    QAccessibleInterface* Interface() const {
+      return control != nullptr ? InterfaceOf(control) : QAccessible::queryAccessibleInterface(widget);
+    }
+    bool Is(const QAccessibleInterface* iface) const {
+      if (control != nullptr && control->Windowless()) {
+        auto found = WindowlessInterfaces().find(control);
+        return found != WindowlessInterfaces().end() && QAccessible::accessibleInterface(found->second) == iface;
+      }
+      const QWidget* own = control != nullptr ? control->Peer() : widget;
+      return own != nullptr && own == iface->object();
+    }
+  };
+  std::vector<Child> Children() const {
+    std::vector<Child> out;
     TControl* c = Control();
     if (c == nullptr) return out;
-    for (TControl* child : AccessibleChildren(c)) out.push_back(child->Peer());
+    for (TControl* child : AccessibleChildren(c)) out.push_back({child, nullptr});
     if (DescribeAccessible(c).leaf) return out;
     for (QObject* o : widget()->children()) {
       auto* w = qobject_cast<QWidget*>(o);
-      if (w != nullptr && !w->isWindow() && !w->isHidden() && ControlOfPeer(w) == nullptr) out.push_back(w);
+      if (w != nullptr && !w->isWindow() && !w->isHidden() && ControlOfPeer(w) == nullptr) out.push_back({nullptr, w});
     }
     return out;
   }
@@ -382,7 +481,22 @@ void SetAccessibleDescriber(TControl* control, TAccessibleDescriber describe, TA
   given.set = std::move(set);
 }
 
-void ForgetAccessible(const TControl* control) { GivenFor().erase(control); }
+void ForgetAccessible(const TControl* control) {
+  GivenFor().erase(control);
+  auto found = WindowlessInterfaces().find(control);
+  if (found == WindowlessInterfaces().end()) return;
+  TellWindowless(control, QAccessible::ObjectDestroyed);
+  const QAccessible::Id id = found->second;
+  WindowlessInterfaces().erase(found);
+  if (auto* iface = static_cast<WindowlessAccessible*>(QAccessible::accessibleInterface(id))) {
+    iface->Detach();
+    QAccessible::deleteAccessibleInterface(id);
+  }
+}
+
+void WindowlessShownChanged(const TControl* control) {
+  TellWindowless(control, control->Showing() ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+}
 
 TAccessibleInfo DescribeAccessible(const TControl* control) {
   TAccessibleInfo info;
@@ -402,8 +516,7 @@ std::vector<TControl*> AccessibleChildren(const TControl* control) {
   if (container == nullptr || DescribeAccessible(control).leaf) return out;
   for (int i = 0; i < container->ControlCount(); ++i) {
     TControl* child = container->Controls(i);
-    // A windowless control has no peer to describe: it is part of its parent's picture.
-    if (!child->Windowless() && !DescribeAccessible(child).hidden) out.push_back(child);
+    if (!DescribeAccessible(child).hidden) out.push_back(child);
   }
   return out;
 }

@@ -19,5 +19,8 @@ TControl* ControlOfPeer(const QWidget* widget);
 // or a native button, check box or radio button its caption as shown (Qt's own description would
 // keep the blanks around it).
 void CaptionChanged(TControl* control);
+// A windowless control was shown or hidden: the platform's bridge hears of it if it has seen the
+// control.
+void WindowlessShownChanged(const TControl* control);
 
 }  // namespace forms::host

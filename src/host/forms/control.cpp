@@ -564,6 +564,7 @@ void TControl::SyncPeerVisibility() {
   if (IsForm()) return;  // forms show their window themselves
   if (Windowless()) {
     if (parent_ != nullptr) parent_->InvalidateRect(BoundsRect());  // shown or hidden: painted anew
+    host::WindowlessShownChanged(this);
     return;
   }
   peer_->setVisible(visible_ && parent_ != nullptr);

@@ -55,10 +55,11 @@ constexpr TControlStyle csOpaque = 0x8;           // the peer fills its backgrou
 class TControl : public TComponent {
  protected:
   // Chooses a windowless control: it has no Qt widget of its own but is drawn by its parent's
-  // peer, after the parent and in control order, and repaints by invalidating its rectangle on
-  // the parent; it takes no input. For controls that come by the thousand and only show state
-  // (the lamps of level meters): a widget each would cost memory, and every repaint of one a
-  // walk over its siblings.
+  // peer, after the parent and in control order (below every child widget), and repaints by
+  // invalidating its rectangle on the parent; it takes no input, and assistive technology reads it
+  // through an interface of its own inside its parent's. For controls that come by the hundred
+  // and only show (labels, the lamps of level meters): a widget each would cost memory, its making
+  // and showing, and every repaint of one a walk over its siblings.
   struct TWindowless {};
   TControl(TComponent* owner, TWindowless);
 

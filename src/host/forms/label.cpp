@@ -48,7 +48,9 @@ TExtentCache& Extents() {
 
 }  // namespace
 
-TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
+// Without a window of its own, as on the original platform: a window of four cards holds hundreds
+// of labels, and a widget each would cost its making, showing, hiding and freeing.
+TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner, TWindowless{}) {
   SetControlStyle(ControlStyle() & ~csOpaque);
   SetParentColor(true);
   SetBounds(0, 0, 65, 17);

@@ -1,5 +1,6 @@
 #pragma once
-// Labels: a caption drawn on the parent, without a window of their own. An '&' underlines the next
+// Labels: a caption drawn on the parent, without a window of their own (windowless: no input of
+// their own, a click lands on the parent; assistive technology reads them). An '&' underlines the next
 // character ("&&" is a plain '&'). With AutoSize the label takes the size of its text whenever
 // the caption or the font changes (outside loading); a right-justified label keeps its right edge.
 #include "host/forms/control.h"

@@ -1,6 +1,8 @@
 // Windowless controls: drawn by their parent's peer after the parent and in control order,
-// repainting only their rectangle there, taking no input, gone from the picture once hidden,
-// moved away, taken off their parent or destroyed.
+// repainting only their rectangle there, taking no input, read by assistive technology inside
+// their parent, gone from the picture once hidden, moved away, taken off their parent or destroyed.
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QColor>
 #include <QEvent>
 #include <QImage>
@@ -14,6 +16,7 @@
 
 #include "forms_fixture.h"
 #include "host/forms/accessibility.h"
+#include "host/forms/label.h"
 
 namespace {
 
@@ -165,8 +168,46 @@ TEST_F(WindowlessTest, TakesNoInputThePressGoesToTheParent) {
   board->OnClick = [&](TObject*) { input.push_back("board click"); };
   forms::host::SimulateClick(red);
   EXPECT_EQ(input, (std::vector<std::string>{"board down 28,23", "board click"}));
-  // Nor is it a part of its window that assistive technology is shown.
-  for (TControl* child : forms::host::AccessibleChildren(board)) EXPECT_FALSE(child->Windowless());
+}
+
+// A windowless label is a leaf of its parent's interface, in control order, placed where it is
+// drawn; hidden it reads as invisible, freed it is gone from the parent and from Qt's registry.
+TEST_F(WindowlessTest, AssistiveTechnologyReadsItInsideItsParent) {
+  forms::host::SetAccessibleHidden(red, true);  // decoration
+  forms::host::SetAccessibleHidden(blue, true);
+  auto* label = new TLabel(form);
+  label->SetCaption("&Gain");
+  label->SetBounds(40, 50, 30, 14);
+  label->SetAutoSize(false);
+  label->SetParent(board);
+  ASSERT_TRUE(label->Windowless());
+
+  QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(board->Peer());
+  ASSERT_NE(parent, nullptr);
+  ASSERT_EQ(parent->childCount(), 1);
+  QAccessibleInterface* child = parent->child(0);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(parent->child(0), child);  // the same interface every time
+  EXPECT_EQ(child->role(), QAccessible::StaticText);
+  EXPECT_EQ(child->text(QAccessible::Name), "Gain");
+  EXPECT_EQ(child->parent(), parent);
+  EXPECT_EQ(parent->indexOfChild(child), 0);
+  EXPECT_EQ(child->childCount(), 0);
+  const QPoint origin = board->Peer()->mapToGlobal(QPoint(40, 50));
+  EXPECT_EQ(child->rect(), QRect(origin, QSize(30, 14)));
+  EXPECT_EQ(parent->childAt(origin.x() + 5, origin.y() + 5), child);
+  EXPECT_FALSE(child->state().invisible);
+
+  label->SetVisible(false);
+  EXPECT_TRUE(child->state().invisible);
+  label->SetVisible(true);
+  label->SetEnabled(false);
+  EXPECT_TRUE(child->state().disabled);
+
+  const QAccessible::Id id = QAccessible::uniqueId(child);
+  label->Free();
+  EXPECT_EQ(parent->childCount(), 0);
+  EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
 }
 
 TEST_F(WindowlessTest, HiddenMovedRemovedOrDestroyedItLeavesThePicture) {
