@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWidget>
 
 #include "host/forms/accessible_peer.h"
@@ -466,7 +467,7 @@ bool TControl::PeerEvent(QEvent* event) {
     case QEvent::MouseButtonDblClick: return !enabled_ || PeerMouseDoubleClick(static_cast<QMouseEvent*>(event));
     case QEvent::MouseButtonRelease: return !enabled_ || PeerMouseRelease(static_cast<QMouseEvent*>(event));
     case QEvent::MouseMove: return !enabled_ || PeerMouseMove(static_cast<QMouseEvent*>(event));
-    case QEvent::ToolTip: return !(showHint_ && Application()->ShowHint());
+    case QEvent::ToolTip: return PeerToolTip(static_cast<QHelpEvent*>(event));
     case QEvent::PaletteChange:
       // An inherited palette changed: a peer that shares it may need colours of its own now.
       if (!peer_->testAttribute(Qt::WA_SetPalette)) SyncPeerPalette(peer_, font_.Color(), color_);
@@ -514,6 +515,28 @@ bool TControl::PeerMouseMove(QMouseEvent* e) {
   QPoint p = e->position().toPoint();
   MouseMove(host::ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
   return false;
+}
+
+bool TControl::PeerToolTip(QHelpEvent* e) {
+  // Over a windowless child its own hint shows, as its own widget would show it; a child without
+  // a hint leaves the tip to this control, as a widget passes the event on to its parent.
+  const QPoint p = e->pos();
+  const std::span<TControl* const> children = ChildControls();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    const TControl* child = *it;
+    const TRect r = child->BoundsRect();
+    if (!child->Windowless() || !child->visible_ || p.x() < r.Left || p.y() < r.Top || p.x() >= r.Right ||
+        p.y() >= r.Bottom) {
+      continue;
+    }
+    if (child->hint_.empty()) break;
+    if (child->showHint_ && Application()->ShowHint()) {
+      QToolTip::showText(e->globalPos(), QString::fromStdString(child->hint_.substr(0, child->hint_.find('|'))), peer_,
+                         QRect(r.Left, r.Top, r.Width(), r.Height()));
+    }
+    return true;
+  }
+  return !(showHint_ && Application()->ShowHint());
 }
 
 void TControl::UpdatePeerLook() {

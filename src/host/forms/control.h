@@ -13,6 +13,7 @@
 class QWidget;
 class QEvent;
 class QMouseEvent;
+class QHelpEvent;
 
 namespace forms {
 
@@ -56,8 +57,9 @@ class TControl : public TComponent {
  protected:
   // Chooses a windowless control: it has no Qt widget of its own but is drawn by its parent's
   // peer, after the parent and in control order (below every child widget), and repaints by
-  // invalidating its rectangle on the parent; it takes no input, and assistive technology reads it
-  // through an interface of its own inside its parent's. For controls that come by the hundred
+  // invalidating its rectangle on the parent; it takes no input (its hint shows over it all the
+  // same), and assistive technology reads it through an interface of its own inside its parent's.
+  // For controls that come by the hundred
   // and only show (labels, the lamps of level meters): a widget each would cost memory, its making
   // and showing, and every repaint of one a walk over its siblings.
   struct TWindowless {};
@@ -233,6 +235,7 @@ class TControl : public TComponent {
   bool PeerMouseDoubleClick(QMouseEvent* event);
   bool PeerMouseRelease(QMouseEvent* event);
   bool PeerMouseMove(QMouseEvent* event);
+  bool PeerToolTip(QHelpEvent* event);
   void SyncPeerGeometry();
   void SyncPeerVisibility();
   // A windowless control's rectangle on its parent needs painting again.

@@ -4,6 +4,9 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QColor>
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QEvent>
 #include <QImage>
 #include <QObject>
@@ -168,6 +171,35 @@ TEST_F(WindowlessTest, TakesNoInputThePressGoesToTheParent) {
   board->OnClick = [&](TObject*) { input.push_back("board click"); };
   forms::host::SimulateClick(red);
   EXPECT_EQ(input, (std::vector<std::string>{"board down 28,23", "board click"}));
+}
+
+// Over a windowless control its own hint shows, as over a widget of its own; one without a hint
+// leaves the tip to its parent, one whose hints are off shows none.
+TEST_F(WindowlessTest, ItsHintShowsOverItAsOverAWidgetOfItsOwn) {
+  board->SetHint("Board");
+  board->SetShowHint(true);
+  red->SetHint("Red|The red lamp");
+  red->SetShowHint(true);
+  const struct {
+    const char* what;
+    std::function<void()> set;
+    QPoint at;  // on the board
+    const char* shown;
+  } cases[] = {
+      {"over a child with a hint", [] {}, {24, 21}, "Red"},
+      {"over a child whose hints are off", [&] { red->SetShowHint(false); }, {24, 21}, "(none)"},
+      {"over a child without a hint", [&] { red->SetHint(""); }, {24, 21}, "Board"},
+      {"beside the children", [] {}, {80, 80}, "Board"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    QToolTip::showText(QPoint(0, 0), "(none)");
+    QHelpEvent event(QEvent::ToolTip, c.at, board->Peer()->mapToGlobal(c.at));
+    QCoreApplication::sendEvent(board->Peer(), &event);
+    EXPECT_EQ(QToolTip::text(), QString(c.shown));
+  }
+  QToolTip::hideText();
 }
 
 // A windowless label is a leaf of its parent's interface, in control order, placed where it is
