@@ -92,6 +92,32 @@ TEST_F(PanelTest, ScrollBoxScrollsHorizontallyByItsStepWithinChildrenAndMargin) 
   EXPECT_EQ(columns[0]->Left(), 6);
 }
 
+// A label has no widget to tell the box of its moves: the box still finds its bars when the label
+// moves out of view and back, or is hidden.
+TEST_F(PanelTest, ScrollBoxFollowsALabelInsideIt) {
+  auto* box = Add<TScrollBox>();
+  box->SetBorderStyle(bsNone);
+  box->SetBounds(0, 0, 160, 100);
+  auto* label = Add<TLabel>(box);
+  label->SetCaption("Gain");
+  label->SetBounds(10, 10, label->Width(), label->Height());
+  form->Show();
+  win::host::ProcessPendingMessages();
+  ASSERT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
+  label->SetLeft(300);
+  win::host::ProcessPendingMessages();
+  EXPECT_TRUE(box->HorzScrollBar()->IsScrollBarVisible());
+  label->Hide();
+  win::host::ProcessPendingMessages();
+  EXPECT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
+  label->Show();
+  win::host::ProcessPendingMessages();
+  EXPECT_TRUE(box->HorzScrollBar()->IsScrollBarVisible());
+  label->SetLeft(10);
+  win::host::ProcessPendingMessages();
+  EXPECT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
+}
+
 TEST_F(PanelTest, AutoSizeLabelFitsItsTextAndARightJustifiedOneKeepsItsRightEdge) {
   auto* left = Add<TLabel>();
   auto* right = Add<TLabel>();
