@@ -488,7 +488,7 @@ void ForgetAccessible(const TControl* control) {
   TellWindowless(control, QAccessible::ObjectDestroyed);
   const QAccessible::Id id = found->second;
   WindowlessInterfaces().erase(found);
-  if (auto* iface = static_cast<WindowlessAccessible*>(QAccessible::accessibleInterface(id))) {
+  if (auto* iface = dynamic_cast<WindowlessAccessible*>(QAccessible::accessibleInterface(id))) {
     iface->Detach();
     QAccessible::deleteAccessibleInterface(id);
   }
