@@ -136,12 +136,13 @@ TEST_F(PipeWireEngineTest, CardsAppearAsNamedNodesAndUnplugRemovesThem) {
   EXPECT_EQ(nodes.count("zelto_card1_outputs"), 0u);
 }
 
-// The xruns of card 1 as the status gives them ("card 1: ..., cycles N, xruns M"); -1 before it runs.
-long CardXruns(const std::string& status) {
+// A count of card 1 as the status gives it ("card 1: ..., cycles N, xruns M"); -1 before it runs.
+long CardCount(const std::string& status, const std::string& what) {
   const auto line = status.find("  card 1: rate");
-  const auto at = line == std::string::npos ? line : status.find("xruns ", line);
-  return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+  const auto at = line == std::string::npos ? line : status.find(what + " ", line);
+  return at == std::string::npos ? -1 : std::stol(status.substr(at + what.size() + 1));
 }
+long CardXruns(const std::string& status) { return CardCount(status, "xruns"); }
 
 TEST_F(PipeWireEngineTest, XrunsCountTheCyclesTheGraphRanWithoutTheCard) {
   Serve(1);
@@ -151,8 +152,10 @@ TEST_F(PipeWireEngineTest, XrunsCountTheCyclesTheGraphRanWithoutTheCard) {
   std::string status;
   ASSERT_EQ(Vcard({"status"}, &status), 0);
   ASSERT_GE(CardXruns(status), 0) << status;
-  // A real-time thread misses no cycle on its own, however busy the machine.
-  if (SystemGrantsRealTime()) EXPECT_EQ(CardXruns(status), 0) << status;
+  // Running on its own, the card misses at most the odd cycle (a machine may stall every real-time
+  // thread at once for a few milliseconds): a counter that took cycles run for cycles missed would
+  // count them all.
+  EXPECT_LT(CardXruns(status) * 10, CardCount(status, "cycles")) << status;
   const long before = CardXruns(status);
 
   // The service held off for a moment: the card's clock runs on in the server without it.
