@@ -194,13 +194,16 @@ std::unordered_map<const TControl*, QAccessible::Id>& WindowlessInterfaces() {
   return ids;
 }
 
+// The interface made for a windowless control, or null when none was made (or Qt has emptied its
+// registry, as it does when the application ends).
+QAccessibleInterface* MadeWindowlessInterface(const TControl* control) {
+  auto found = WindowlessInterfaces().find(control);
+  return found == WindowlessInterfaces().end() ? nullptr : QAccessible::accessibleInterface(found->second);
+}
+
 QAccessibleInterface* InterfaceOf(TControl* control) {
   if (!control->Windowless()) return QAccessible::queryAccessibleInterface(control->Peer());
-  auto found = WindowlessInterfaces().find(control);
-  if (found != WindowlessInterfaces().end()) {
-    // Qt empties its registry when the application ends; one made before is made anew.
-    if (QAccessibleInterface* iface = QAccessible::accessibleInterface(found->second)) return iface;
-  }
+  if (QAccessibleInterface* made = MadeWindowlessInterface(control)) return made;
   auto* made = new WindowlessAccessible(control);
   WindowlessInterfaces()[control] = QAccessible::registerAccessibleInterface(made);
   return made;
@@ -208,9 +211,8 @@ QAccessibleInterface* InterfaceOf(TControl* control) {
 
 // Tells the platform's bridge of a change to a windowless control it may have seen.
 void TellWindowless(const TControl* control, QAccessible::Event type) {
-  auto found = WindowlessInterfaces().find(control);
-  if (found == WindowlessInterfaces().end() || !QAccessible::isActive()) return;
-  if (QAccessibleInterface* iface = QAccessible::accessibleInterface(found->second)) {
+  if (!QAccessible::isActive()) return;
+  if (QAccessibleInterface* iface = MadeWindowlessInterface(control)) {
     QAccessibleEvent event(iface, type);
     QAccessible::updateAccessibility(&event);
   }
@@ -335,10 +337,7 @@ class ControlAccessible : public QAccessibleWidget, public QAccessibleValueInter
       return control != nullptr ? InterfaceOf(control) : QAccessible::queryAccessibleInterface(widget);
     }
     bool Is(const QAccessibleInterface* iface) const {
-      if (control != nullptr && control->Windowless()) {
-        auto found = WindowlessInterfaces().find(control);
-        return found != WindowlessInterfaces().end() && QAccessible::accessibleInterface(found->second) == iface;
-      }
+      if (control != nullptr && control->Windowless()) return MadeWindowlessInterface(control) == iface;
       const QWidget* own = control != nullptr ? control->Peer() : widget;
       return own != nullptr && own == iface->object();
     }

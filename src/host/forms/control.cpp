@@ -520,24 +520,22 @@ bool TControl::PeerMouseMove(QMouseEvent* e) {
 bool TControl::PeerToolTip(QHelpEvent* e) {
   // Over a windowless child its own hint shows, as its own widget would show it; a child without
   // a hint leaves the tip to this control, as a widget passes the event on to its parent.
-  const QPoint p = e->pos();
   const std::span<TControl* const> children = ChildControls();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     const TControl* child = *it;
     const TRect r = child->BoundsRect();
-    if (!child->Windowless() || !child->visible_ || p.x() < r.Left || p.y() < r.Top || p.x() >= r.Right ||
-        p.y() >= r.Bottom) {
-      continue;
-    }
+    const QRect area(r.Left, r.Top, r.Width(), r.Height());
+    if (!child->Windowless() || !child->visible_ || !area.contains(e->pos())) continue;
     if (child->hint_.empty()) break;
-    if (child->showHint_ && Application()->ShowHint()) {
-      QToolTip::showText(e->globalPos(), QString::fromStdString(child->hint_.substr(0, child->hint_.find('|'))), peer_,
-                         QRect(r.Left, r.Top, r.Width(), r.Height()));
-    }
+    if (child->HintsShown()) QToolTip::showText(e->globalPos(), child->ShortHint(), peer_, area);
     return true;
   }
-  return !(showHint_ && Application()->ShowHint());
+  return !HintsShown();
 }
+
+bool TControl::HintsShown() const { return showHint_ && Application()->ShowHint(); }
+
+QString TControl::ShortHint() const { return QString::fromStdString(hint_.substr(0, hint_.find('|'))); }
 
 void TControl::UpdatePeerLook() {
   if (peer_ == nullptr) return;
@@ -562,7 +560,7 @@ void TControl::UpdatePeerLook() {
     peer_->setCursor(QtCursor(cursor_));
   }
   // The tooltip text is always there; the ToolTip event asks whether hints are on (PeerEvent).
-  peer_->setToolTip(QString::fromStdString(hint_.substr(0, hint_.find('|'))));
+  peer_->setToolTip(ShortHint());
 }
 
 void TControl::UpdatePeerColors() {

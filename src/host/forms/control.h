@@ -14,6 +14,7 @@ class QWidget;
 class QEvent;
 class QMouseEvent;
 class QHelpEvent;
+class QString;
 
 namespace forms {
 
@@ -59,9 +60,9 @@ class TControl : public TComponent {
   // peer, after the parent and in control order (below every child widget), and repaints by
   // invalidating its rectangle on the parent; it takes no input (its hint shows over it all the
   // same), and assistive technology reads it through an interface of its own inside its parent's.
-  // For controls that come by the hundred
-  // and only show (labels, the lamps of level meters): a widget each would cost memory, its making
-  // and showing, and every repaint of one a walk over its siblings.
+  // For controls that come by the hundred and only show (labels, the lamps of level meters): a
+  // widget each would cost memory, its making and showing, and every repaint of one a walk over
+  // its siblings.
   struct TWindowless {};
   TControl(TComponent* owner, TWindowless);
 
@@ -236,6 +237,10 @@ class TControl : public TComponent {
   bool PeerMouseRelease(QMouseEvent* event);
   bool PeerMouseMove(QMouseEvent* event);
   bool PeerToolTip(QHelpEvent* event);
+  // Whether this control's hints show: its ShowHint and the application's.
+  bool HintsShown() const;
+  // The hint's part before a '|', the tooltip text.
+  QString ShortHint() const;
   void SyncPeerGeometry();
   void SyncPeerVisibility();
   // A windowless control's rectangle on its parent needs painting again.

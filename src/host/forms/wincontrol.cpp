@@ -34,14 +34,6 @@ TWinControl::~TWinControl() {
   }
 }
 
-bool TWinControl::ContainsControl(const TControl* control) const {
-  for (TControl* c : controls_) {
-    if (c == control) return true;
-    if (auto* w = dynamic_cast<TWinControl*>(c); w != nullptr && w->ContainsControl(control)) return true;
-  }
-  return false;
-}
-
 void TWinControl::AddChild(TControl* control) {
   if (control->IsWindowed()) {
     controls_.push_back(control);

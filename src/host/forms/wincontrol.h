@@ -19,7 +19,6 @@ class TWinControl : public TControl, private win::host::Window {
   // group in the order in which the controls joined this parent.
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int index) const { return controls_.at(static_cast<size_t>(index)); }
-  bool ContainsControl(const TControl* control) const;  // a child or a child's descendant
   void InsertControl(TControl* control) { control->SetParent(this); }
   void RemoveControl(TControl* control);
 
