@@ -34,13 +34,13 @@ bool SetAllWindows(shell::TMixControlWnd* control, bool open) {
   return std::all_of(boxes.begin(), boxes.end(), [open](forms::TCheckBox* box) { return box->Checked() == open; });
 }
 
-// state.range(0): 1 with every window open, 0 with every window closed.
 // Each run with every window open (1) and with every window closed (0): few, slow iterations.
 void WithWindowsOpenAndClosed(benchmark::internal::Benchmark* b) {
   b->ArgName("open")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
   b->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 }
 
+// state.range(0): 1 with every window open, 0 with every window closed.
 void BM_SaveAllSettings(benchmark::State& state) {
   shell::TMixControlWnd* control = ControlWindow(state);
   if (control == nullptr) return;

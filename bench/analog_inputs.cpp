@@ -104,44 +104,27 @@ std::unique_ptr<QWidget> BareAnalogInputs() {
   return window;
 }
 
-void BM_BareQtWindow(benchmark::State& state) {
+// Builds and shows the bare window each iteration; `painted`: then paints it by handling the
+// pending events once. Freeing it is not timed.
+void BareWindowRounds(benchmark::State& state, bool painted) {
   if (!Host().ready) {
     state.SkipWithError("no demo host with four cards");
     return;
   }
   for (auto _ : state) {
     std::unique_ptr<QWidget> window = BareAnalogInputs();
+    if (painted) win::host::ProcessPendingMessages();
     state.PauseTiming();
     window.reset();
     win::host::ProcessPendingMessages();
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_BareQtWindow)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
 
-void BM_BareQtWindowPainted(benchmark::State& state) {
-  if (!Host().ready) {
-    state.SkipWithError("no demo host with four cards");
-    return;
-  }
-  for (auto _ : state) {
-    std::unique_ptr<QWidget> window = BareAnalogInputs();
-    win::host::ProcessPendingMessages();
-    state.PauseTiming();
-    window.reset();
-    win::host::ProcessPendingMessages();
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_BareQtWindowPainted)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+void BM_BareQtWindow(benchmark::State& state) { BareWindowRounds(state, false); }
+void BM_BareQtWindowPainted(benchmark::State& state) { BareWindowRounds(state, true); }
+BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareQtWindowPainted)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_MeteringOneSecond(benchmark::State& state) {
   DemoHost& demo = Host();

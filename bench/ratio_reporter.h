@@ -19,10 +19,8 @@ struct TRatio {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  RatioReporter(std::vector<TRatio> ratios, TTime time = TTime::Real)
+  explicit RatioReporter(std::vector<TRatio> ratios, TTime time = TTime::Real)
       : ConsoleReporter(OO_None), ratios_(std::move(ratios)), time_(time) {}
-  RatioReporter(std::string numerator, std::string denominator, std::string label, TTime time = TTime::Real)
-      : RatioReporter({{std::move(numerator), std::move(denominator), std::move(label)}}, time) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -49,23 +47,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians_;
 };
 
-// The whole main of a benchmark program that reports one ratio.
-inline int RunWithRatio(int argc, char** argv, const char* numerator, const char* denominator, const char* label,
-                        TTime time = TTime::Real) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter(numerator, denominator, label, time);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
-
-// The same with several ratios, printed in the order given.
+// The whole main of a benchmark program that reports ratios, printed in the order given.
 inline int RunWithRatios(int argc, char** argv, std::vector<TRatio> ratios, TTime time = TTime::Real) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter(std::move(ratios), time);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
+}
+
+// The same with one ratio.
+inline int RunWithRatio(int argc, char** argv, const char* numerator, const char* denominator, const char* label,
+                        TTime time = TTime::Real) {
+  return RunWithRatios(argc, argv, {{numerator, denominator, label}}, time);
 }
 
 }  // namespace bench
