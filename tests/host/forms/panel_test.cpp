@@ -1,6 +1,8 @@
 // Containers and painted controls: panels, scroll boxes, labels, bevels.
 #include <QScrollBar>
 
+#include <functional>
+
 #include "forms_fixture.h"
 #include "native_input.h"
 
@@ -104,18 +106,22 @@ TEST_F(PanelTest, ScrollBoxFollowsALabelInsideIt) {
   form->Show();
   win::host::ProcessPendingMessages();
   ASSERT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
-  label->SetLeft(300);
-  win::host::ProcessPendingMessages();
-  EXPECT_TRUE(box->HorzScrollBar()->IsScrollBarVisible());
-  label->Hide();
-  win::host::ProcessPendingMessages();
-  EXPECT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
-  label->Show();
-  win::host::ProcessPendingMessages();
-  EXPECT_TRUE(box->HorzScrollBar()->IsScrollBarVisible());
-  label->SetLeft(10);
-  win::host::ProcessPendingMessages();
-  EXPECT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    bool bar;  // the horizontal bar shown after it
+  } steps[] = {
+      {"moved out of view", [&] { label->SetLeft(300); }, true},
+      {"hidden", [&] { label->Hide(); }, false},
+      {"shown again", [&] { label->Show(); }, true},
+      {"moved back", [&] { label->SetLeft(10); }, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    win::host::ProcessPendingMessages();
+    EXPECT_EQ(box->HorzScrollBar()->IsScrollBarVisible(), step.bar);
+  }
 }
 
 TEST_F(PanelTest, AutoSizeLabelFitsItsTextAndARightJustifiedOneKeepsItsRightEdge) {
