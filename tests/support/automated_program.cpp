@@ -32,7 +32,8 @@ constexpr auto kPollStep = std::chrono::milliseconds(10);
 }  // namespace
 
 AutomatedProgram::AutomatedProgram(const std::string& name, const std::filesystem::path& hostRoot,
-                                   const std::vector<std::string>& environment)
+                                   const std::vector<std::string>& environment,
+                                   const std::vector<std::string>& arguments)
     : socketPath_(hostRoot / "automation.sock") {
   // The program's environment: the test's, but for what `environment` names anew, with the
   // channel's socket and, unless told otherwise, the headless platform.
@@ -53,7 +54,11 @@ AutomatedProgram::AutomatedProgram(const std::string& name, const std::filesyste
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   const std::string program = (BinDir() / name).string();
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+  std::vector<std::string> args = {program};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
     pid_ = -1;
     ADD_FAILURE() << "cannot start " << program;

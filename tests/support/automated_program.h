@@ -23,9 +23,10 @@ class AutomatedProgram {
  public:
   // Starts build/bin/<program> headless, with its automation channel on a socket in the host folder.
   // `environment` ("NAME=value") sets variables anew for the program; a QT_QPA_PLATFORM there
-  // (with a DISPLAY) runs it on a display instead of headless.
+  // (with a DISPLAY) runs it on a display instead of headless. `arguments` follow the program's
+  // name (zelto-session's "open zelto95" starts the manager as a user's start does).
   AutomatedProgram(const std::string& program, const std::filesystem::path& hostRoot,
-                   const std::vector<std::string>& environment = {});
+                   const std::vector<std::string>& environment = {}, const std::vector<std::string>& arguments = {});
   // Stops the program if it still runs.
   ~AutomatedProgram();
   AutomatedProgram(const AutomatedProgram&) = delete;

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "host/win/paths.h"
@@ -53,6 +56,29 @@ RunningCardService::RunningCardService() : started_(RunProgram("vcard", {"start"
 
 RunningCardService::~RunningCardService() {
   if (started_) RunProgram("vcard", {"stop"});
+}
+
+std::vector<pid_t> ProgramProcesses(const std::string& name) {
+  const std::filesystem::path program = BinDir() / name;
+  const char* host = std::getenv("ZELTO_HOST");
+  const std::string hostEntry = std::string("ZELTO_HOST=") + (host ? host : "");
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code gone;
+    if (std::filesystem::read_symlink(entry.path() / "exe", gone) != program) continue;
+    std::ifstream environment(entry.path() / "environ", std::ios::binary);
+    std::string variable;
+    while (std::getline(environment, variable, '\0')) {
+      if (variable == hostEntry) {
+        found.push_back(static_cast<pid_t>(std::stol(pid)));
+        break;
+      }
+    }
+  }
+  return found;
 }
 
 pid_t CardServicePid() {

@@ -27,6 +27,10 @@ class RunningCardService {
   bool started_;
 };
 
+// The running processes of build/bin/<name> on this test's host folder (their ZELTO_HOST is the
+// test's), found in /proc.
+std::vector<pid_t> ProgramProcesses(const std::string& name);
+
 // The card service's process, as the kernel names the peer of a connection to its socket; -1 when
 // nothing answers there.
 pid_t CardServicePid();

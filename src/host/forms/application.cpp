@@ -7,6 +7,7 @@
 #include "host/forms/host.h"
 #include "host/forms/services.h"
 #include "host/win/gui/messagebox.h"
+#include "host/win/gui/notifyicon.h"
 
 namespace forms {
 namespace {
@@ -33,6 +34,8 @@ TApplication::~TApplication() { win::host::SetExceptionReporter(nullptr); }
 
 void TApplication::Initialize() {
   win::host::EnsureUiThread();
+  // Trays list the program's icons under the application's title.
+  win::host::SetProgramTitleSource([this] { return title_; });
   host::StartProcessServices();
 }
 

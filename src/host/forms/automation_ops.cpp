@@ -13,8 +13,9 @@
 //                                                     dragged: the window moves (and is sized)
 //   {"op":"sysmenu","window":W}                       the system menu's entries
 //   {"op":"syscommand","window":W,"id":N}             chooses a system menu entry
-//   {"op":"tray"[,"event":E][,"window":W,"id":N]}     lists the icons, where they show and the tip
-//                                                     shown at the moment, or
+//   {"op":"tray"[,"event":E][,"window":W,"id":N]}     lists the icons, where they show, the tip
+//                                                     shown at the moment and the display
+//                                                     platform, or
 //                                                     clicks one (E: click, dblclick, rclick,
 //                                                     rdblclick, mclick, move)
 //   {"op":"answer","button":"Yes"}                    answers the topmost message box
@@ -285,14 +286,18 @@ QJsonObject Tray(const QJsonObject& request) {
                               {"id", static_cast<qint64>(i.id)},
                               {"callbackMessage", static_cast<qint64>(i.callbackMessage)},
                               {"hasIcon", i.icon != 0},
-                              {"tip", Text(i.tip)}});
+                              {"tip", Text(i.tip)},
+                              {"statusNotifierService",
+                               QString::fromStdString(win::host::StatusNotifierServiceOf(i.window, i.id))}});
     }
     const char* area = "headless";
+    if (win::host::CurrentNotifyArea() == win::host::NotifyArea::StatusNotifier) area = "statusnotifier";
     if (win::host::CurrentNotifyArea() == win::host::NotifyArea::Tray) area = "tray";
     if (win::host::CurrentNotifyArea() == win::host::NotifyArea::Window) area = "window";
     // The tip the desktop shows at the moment (over a tray icon the pointer rests on), if any.
     const QString shownTip = QToolTip::isVisible() ? QToolTip::text() : QString();
-    return {{"ok", true}, {"area", area}, {"icons", list}, {"shownTip", shownTip}};
+    return {{"ok", true},      {"area", area},          {"icons", list},
+            {"shownTip", shownTip}, {"platform", QGuiApplication::platformName()}};
   }
   static const std::map<QString, win::host::IconGesture> gestures = {
       {"click", win::host::IconGesture::Click},

@@ -5,6 +5,7 @@
 
 #include "host/win/paths.h"
 #include "host/win/process.h"
+#include "host/win/process_lookup.h"
 #include "host/win/registry.h"
 
 namespace session {
@@ -67,23 +68,55 @@ CommandLine SplitCommandLine(std::string_view text) {
   return line;
 }
 
-std::string StartRunEntry(const RunEntry& entry) {
-  const CommandLine line = SplitCommandLine(entry.command);
-  if (line.program.empty()) return "no program named";
+namespace {
+
+// The file to hand to the shell for the entry's program, or why there is none.
+std::string FileToStart(const CommandLine& line, std::string* failure) {
+  if (line.program.empty()) {
+    *failure = "no program named";
+    return {};
+  }
   std::string file = line.program;
   if (file.find_first_of("\\/:") != std::string::npos) {
     const std::filesystem::path onDisk = win::host::MapPath(file);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(onDisk, ec)) return "no such program";
+    if (!std::filesystem::is_regular_file(onDisk, ec)) {
+      *failure = "no such program";
+      return {};
+    }
     // A file that is a program of its own runs as it is; a Windows program's file on this host
     // stands for the host program of its name.
     const auto perms = std::filesystem::status(onDisk, ec).permissions();
     const bool executable = (perms & std::filesystem::perms::owner_exec) != std::filesystem::perms::none;
     if (!executable) file = onDisk.filename().string();
   }
-  const win::HINSTANCE started = win::ShellExecuteA(0, "open", file.c_str(), line.parameters.c_str(), nullptr,
-                                                    win::SW_SHOWNORMAL);
-  return started > 32 ? std::string() : ShellError(started);
+  return file;
+}
+
+}  // namespace
+
+std::filesystem::path RunEntryProgram(const RunEntry& entry) {
+  std::string failure;
+  const std::string file = FileToStart(SplitCommandLine(entry.command), &failure);
+  if (file.empty()) return {};
+  return win::host::ProgramFileOf(file.c_str()).value_or(std::filesystem::path());
+}
+
+std::string StartRunEntry(const RunEntry& entry, pid_t* started) {
+  const CommandLine line = SplitCommandLine(entry.command);
+  std::string failure;
+  const std::string file = FileToStart(line, &failure);
+  if (file.empty()) return failure;
+  win::SHELLEXECUTEINFOA info;
+  info.fMask = win::SEE_MASK_NOCLOSEPROCESS;
+  info.lpVerb = "open";
+  info.lpFile = file.c_str();
+  info.lpParameters = line.parameters.c_str();
+  info.nShow = win::SW_SHOWNORMAL;
+  if (!win::ShellExecuteExA(&info)) return ShellError(info.hInstApp);
+  if (started) *started = static_cast<pid_t>(win::GetProcessId(info.hProcess));
+  win::CloseHandle(info.hProcess);
+  return {};
 }
 
 }  // namespace session

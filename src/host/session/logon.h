@@ -1,6 +1,9 @@
 #pragma once
 // What the machine does when its user logs on: the programs named under the registry's Run key
 // are started, one after the other, in the order the key holds them.
+#include <sys/types.h>
+
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +35,10 @@ CommandLine SplitCommandLine(std::string_view text);
 // system directories). On this host a Windows program file stands for the host program of the
 // same name (C:\WINDOWS\SYSTEM\Zelto95.exe for zelto95), so a program starts exactly while its
 // file is on the disk and its entry is under the key. Answers an empty text when the program
-// started, else why it did not.
-std::string StartRunEntry(const RunEntry& entry);
+// started (its process id in *started, when asked for), else why it did not.
+std::string StartRunEntry(const RunEntry& entry, pid_t* started = nullptr);
+
+// The program file that the entry would start; empty when it would start none.
+std::filesystem::path RunEntryProgram(const RunEntry& entry);
 
 }  // namespace session

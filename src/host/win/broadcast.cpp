@@ -9,11 +9,14 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "host/win/broadcast.h"
 #include "host/win/broadcast_wire.h"
 #include "host/win/paths.h"
+#include "host/win/show_request.h"
 
 namespace win::host {
 namespace {
@@ -74,7 +77,40 @@ bool AnyRefused(std::vector<pollfd>& waiting, int timeoutMs) {
   return refused;
 }
 
+// Waits for one listener's one-byte answer until the deadline; the byte, or nothing.
+std::optional<char> AnswerBy(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd wait{fd, POLLIN, 0};
+    int ready = poll(&wait, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return std::nullopt;
+    char answer = 0;
+    if (recv(fd, &answer, 1, 0) == 1) return answer;
+    return std::nullopt;
+  }
+}
+
 }  // namespace
+
+ShowAnswer RequestShow(pid_t pid, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const fs::path socket = SocketDir() / SocketName(pid);
+  const Frame frame{kShowMagic, 0, DEV_BROADCAST_DEVNODE{}};
+  for (;;) {
+    if (ProcessIsGone(pid)) return ShowAnswer::Gone;
+    // A program that has just been started may not listen yet: try again until the time is up.
+    if (int fd = Deliver(socket, pid, frame); fd >= 0) {
+      std::optional<char> answer = AnswerBy(fd, deadline);
+      close(fd);
+      if (answer) return *answer == kShown ? ShowAnswer::Shown : ShowAnswer::NothingShown;
+    }
+    if (Clock::now() >= deadline) return ShowAnswer::NoAnswer;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 bool BroadcastDeviceChange(WPARAM event, DWORD devnode, int timeoutMs) {
   Frame frame{kFrameMagic, static_cast<std::uint32_t>(event),

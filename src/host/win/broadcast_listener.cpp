@@ -10,17 +10,31 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "host/win/broadcast.h"
 #include "host/win/broadcast_wire.h"
 #include "host/win/paths.h"
+#include "host/win/show_request.h"
 
 namespace win::host {
 
 namespace {
 using namespace broadcast;
+
+std::mutex showMutex;
+std::function<bool()>& showHandler() {
+  static auto* handler = new std::function<bool()>;  // never destroyed: listeners outlive statics
+  return *handler;
+}
+
+std::function<bool()> ShowHandler() {
+  std::lock_guard lock(showMutex);
+  return showHandler();
+}
 
 // How long a connected sender may take to send its frame before the listener gives up on it.
 constexpr int kFrameTimeoutMs = 1000;
@@ -64,6 +78,11 @@ BroadcastListener::BroadcastListener(Handler handler) : impl_(std::make_unique<I
   impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
 }
 
+void SetShowRequestHandler(std::function<bool()> handler) {
+  std::lock_guard lock(showMutex);
+  showHandler() = std::move(handler);
+}
+
 BroadcastListener::~BroadcastListener() {
   char stop = 0;
   while (write(impl_->stopPipe[1], &stop, 1) < 0 && errno == EINTR) {
@@ -104,6 +123,18 @@ void BroadcastListener::Impl::Serve(int fd) {
   }
   Frame frame{};
   if (!ReadFrame(fd, frame)) return;
+  if (frame.magic == kShowMagic) {
+    bool shown = false;
+    try {
+      const std::function<bool()> show = ShowHandler();
+      shown = show && show();
+    } catch (...) {
+      // As for a broadcast: the listener goes on; nothing was shown.
+    }
+    char answer = shown ? kShown : kNothingShown;
+    send(fd, &answer, 1, MSG_NOSIGNAL);
+    return;
+  }
   bool refuse = false;
   try {
     refuse = handler(frame.event, frame.header);
@@ -127,6 +158,7 @@ bool BroadcastListener::Impl::ReadFrame(int fd, Frame& frame) {
     if (n <= 0) return false;
     got += static_cast<std::size_t>(n);
   }
+  if (frame.magic == kShowMagic) return true;
   return frame.magic == kFrameMagic && frame.header.dbcd_size == sizeof(DEV_BROADCAST_DEVNODE) &&
          frame.header.dbcd_devicetype == DBT_DEVTYP_DEVNODE;
 }

@@ -13,6 +13,9 @@
 namespace win::host::broadcast {
 
 constexpr std::uint32_t kFrameMagic = 0x31434244;  // "DBC1"
+// A request to show the program (its second start asks the first): the same frame, whose event
+// and header are zero.
+constexpr std::uint32_t kShowMagic = 0x31574853;  // "SHW1"
 
 struct Frame {
   std::uint32_t magic;
@@ -21,9 +24,11 @@ struct Frame {
 };
 static_assert(sizeof(Frame) == 24);
 
-// The answer: one byte.
+// The answer: one byte. To a broadcast: agree or deny; to a show request: shown or nothing to show.
 constexpr char kAgree = 0;
 constexpr char kDeny = 1;
+constexpr char kShown = 0;
+constexpr char kNothingShown = 1;
 
 inline std::string SocketName(pid_t pid) { return "bcast-" + std::to_string(pid) + ".sock"; }
 

@@ -19,6 +19,7 @@
 #include "host/win/names.h"
 #include "host/win/paths.h"
 #include "host/win/process_args.h"
+#include "host/win/process_lookup.h"
 #include "host/win/process_child.h"
 
 extern char** environ;
@@ -227,6 +228,25 @@ BOOL CloseHandle(HANDLE handle) {
   }
   return TRUE;
 }
+
+DWORD GetProcessId(HANDLE process) {
+  std::shared_ptr<host::Child> child = host::FindProcessHandle(process);
+  if (!child) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  return static_cast<DWORD>(child->Pid());
+}
+
+namespace host {
+std::optional<std::filesystem::path> ProgramFileOf(const char* file) {
+  if (!file || !*file) return std::nullopt;
+  DWORD error = 0;
+  std::optional<Program> program = Resolve(file, error);
+  if (!program) return std::nullopt;
+  return program->path;
+}
+}  // namespace host
 
 BOOL ExitWindowsEx(UINT flags, DWORD /*reserved*/) {
   DWORD error = 0;

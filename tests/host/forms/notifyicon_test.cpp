@@ -6,8 +6,17 @@
 
 #include <cstring>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <future>
+#include <memory>
+
 #include "forms_fixture.h"
 #include "host/win/gui/notifyicon.h"
+#include "support/session_bus.h"
+#include "support/status_notifier_tray.h"
 
 namespace {
 
@@ -200,6 +209,129 @@ TEST_F(NotifyIconTest, TheHostsOwnWindowTurnsMouseEventsIntoCallbacks) {
 
   ASSERT_TRUE(win::Shell_NotifyIconA(win::NIM_DELETE, &data));
   EXPECT_EQ(win::host::NotifyAreaWindow(), nullptr);
+}
+
+// The icon in a StatusNotifierItem tray: a real tray program on a private session bus. The tray
+// calls into this process, whose user-interface thread answers: every ask of the tray is made from
+// another thread while this one handles its messages.
+class StatusNotifierIconTest : public NotifyIconTest {
+ protected:
+  void SetUp() override {
+    bus = std::make_unique<zelto::test::PrivateSessionBus>(host.Root());
+    ASSERT_TRUE(bus->Ready()) << bus->Problem();
+    env.Set("DBUS_SESSION_BUS_ADDRESS", bus->Address());
+    tray = std::make_unique<zelto::test::StatusNotifierTray>(bus->Address());
+    ASSERT_TRUE(tray->Ready()) << tray->Problem();
+    NotifyIconTest::SetUp();
+    win::host::SetNotifyArea(win::host::NotifyArea::StatusNotifier);
+  }
+  void TearDown() override {
+    NotifyIconTest::TearDown();
+    tray.reset();
+    bus.reset();
+  }
+
+  // Runs `ask` on another thread and handles this thread's messages until it has answered.
+  template <typename Ask>
+  auto Pumped(Ask ask) {
+    auto answer = std::async(std::launch::async, ask);
+    while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+      win::host::ProcessPendingMessages();
+    }
+    return answer.get();
+  }
+
+  std::string Service() { return win::host::StatusNotifierServiceOf(owner->Handle(), data.uID); }
+
+  // Waits, bounded, until the tray has heard `event` ("registered S", "NewToolTip S").
+  bool Heard(const std::string& event) {
+    std::vector<std::string> heard;
+    return PumpUntil(
+        [&] {
+          auto more = Pumped([&] { return tray->Events(); });
+          heard.insert(heard.end(), more.begin(), more.end());
+          return std::find(heard.begin(), heard.end(), event) != heard.end();
+        },
+        std::chrono::seconds(10));
+  }
+
+  std::unique_ptr<zelto::test::PrivateSessionBus> bus;
+  std::unique_ptr<zelto::test::StatusNotifierTray> tray;
+};
+
+TEST_F(StatusNotifierIconTest, TheIconRegistersWithItsPictureTipTitleAndCategory) {
+  forms::Application()->SetTitle("ZELTO Manager");
+  ASSERT_TRUE(win::Shell_NotifyIconA(win::NIM_ADD, &data));
+  const std::string service = Service();
+  ASSERT_FALSE(service.empty()) << "the icon is not on the bus";
+  ASSERT_TRUE(Heard("registered " + service));
+  EXPECT_EQ(Pumped([&] { return tray->Items(); }), std::vector<std::string>{service});
+
+  const QJsonObject item = Pumped([&] { return tray->Properties(service); });
+  EXPECT_EQ(item.value("Id").toString(), QCoreApplication::applicationName());
+  EXPECT_EQ(item.value("Category").toString(), "Hardware");
+  EXPECT_EQ(item.value("Title").toString(), "ZELTO Manager");
+  EXPECT_EQ(item.value("Status").toString(), "Active");
+  EXPECT_EQ(item.value("ToolTipTitle").toString(), QString::fromUtf8("Einstellungen f\xC3\xBCr Zelto"));
+  EXPECT_FALSE(item.value("ItemIsMenu").toBool());
+  EXPECT_EQ(item.value("Menu").toString(), "/NO_DBUSMENU");
+  // The picture at the sizes of panels, each whole.
+  const QJsonArray sizes = item.value("IconSizes").toArray();
+  for (int size : {16, 22, 24, 32, 48}) EXPECT_TRUE(sizes.contains(QJsonArray{size, size})) << size;
+  EXPECT_TRUE(item.value("IconBytesRight").toBool());
+}
+
+TEST_F(StatusNotifierIconTest, TheTraysGesturesArriveAsThoseOfAPlatformTray) {
+  ASSERT_TRUE(win::Shell_NotifyIconA(win::NIM_ADD, &data));
+  const std::string service = Service();
+  ASSERT_TRUE(Heard("registered " + service));
+  struct Case {
+    const char* method;
+    std::vector<win::LPARAM> messages;
+  } cases[] = {
+      // The tray's click opens the program as a double click does in the platform's tray.
+      {"Activate", {win::WM_LBUTTONDOWN, win::WM_LBUTTONUP, win::WM_LBUTTONDBLCLK, win::WM_LBUTTONUP}},
+      {"SecondaryActivate", {win::WM_MBUTTONDOWN, win::WM_MBUTTONUP}},
+      {"ContextMenu", {win::WM_RBUTTONDOWN, win::WM_RBUTTONUP}},
+      {"Scroll", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    EXPECT_TRUE(Pumped([&] { return tray->Send(service, c.method); }));
+    EXPECT_EQ(Arrived(), c.messages);
+  }
+}
+
+TEST_F(StatusNotifierIconTest, ChangesReachTheTrayAndADeletedIconLeavesIt) {
+  ASSERT_TRUE(win::Shell_NotifyIconA(win::NIM_ADD, &data));
+  const std::string service = Service();
+  ASSERT_TRUE(Heard("registered " + service));
+
+  win::NOTIFYICONDATAA tip = data;
+  tip.uFlags = win::NIF_TIP;
+  std::strcpy(tip.szTip, "Other tip");
+  ASSERT_TRUE(win::Shell_NotifyIconA(win::NIM_MODIFY, &tip));
+  EXPECT_TRUE(Heard("NewToolTip " + service));
+  EXPECT_EQ(Pumped([&] { return tray->Properties(service); }).value("ToolTipTitle").toString(), "Other tip");
+
+  win::NOTIFYICONDATAA picture = data;
+  picture.uFlags = win::NIF_ICON;
+  picture.hIcon = win::LoadIconA(0, "MAINICON");
+  ASSERT_TRUE(win::Shell_NotifyIconA(win::NIM_MODIFY, &picture));
+  EXPECT_TRUE(Heard("NewIcon " + service));
+
+  ASSERT_TRUE(win::Shell_NotifyIconA(win::NIM_DELETE, &data));
+  EXPECT_TRUE(Heard("unregistered " + service));
+  EXPECT_TRUE(Pumped([&] { return tray->Items(); }).empty());
+  win::DestroyIcon(picture.hIcon);
+}
+
+TEST_F(StatusNotifierIconTest, ARestartedPanelFindsTheIconAgain) {
+  ASSERT_TRUE(win::Shell_NotifyIconA(win::NIM_ADD, &data));
+  const std::string service = Service();
+  ASSERT_TRUE(Heard("registered " + service));
+  ASSERT_TRUE(Pumped([&] { return tray->Restart(); })) << tray->Problem();
+  EXPECT_TRUE(Heard("registered " + service)) << "the icon did not register with the new watcher";
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 #include <thread>
 #include <utility>
 
+#include "host/session/instances.h"
 #include "host/session/logon.h"
 #include "host/session/machine.h"
 #include "host/win/paths.h"
 #include "host/win/registry.h"
 #include "support/scoped_env.h"
+#include "support/spawned_process.h"
 #include "support/temp_host.h"
 
 namespace {
@@ -151,6 +153,84 @@ TEST_F(Logon, AHostIsLaidOutOnceItHasARegistry) {
   EXPECT_FALSE(session::HostLaidOut());
   SetRun({{"ZeltoManager", "C:\\WINDOWS\\SYSTEM\\Zelto95.exe"}});
   EXPECT_TRUE(session::HostLaidOut());
+}
+
+TEST_F(Logon, AnEntryNamesTheProgramFileItStartsAndItsProcess) {
+  std::ofstream(host.SystemDir() / "Probe.exe") << "placeholder of a Windows program\r\n";
+  const session::RunEntry entry{"Probe", "C:\\WINDOWS\\SYSTEM\\PROBE.EXE /x"};
+  EXPECT_EQ(session::RunEntryProgram(entry), programs / "probe");
+  EXPECT_EQ(session::InstanceKey(session::RunEntryProgram(entry)), "probe");
+  EXPECT_TRUE(session::RunEntryProgram({"Gone", "C:\\WINDOWS\\SYSTEM\\Gone.exe"}).empty());
+  pid_t started = 0;
+  EXPECT_EQ(session::StartRunEntry(entry, &started), "");
+  EXPECT_GT(started, 0);
+  EXPECT_EQ(ProbeRan(), "/x");
+}
+
+// A record names a running program only while that very process runs: not one that ended, not a
+// later process given the same id, not a record that is damaged or a link planted in run/.
+TEST_F(Logon, ARecordNamesTheRunningProcessOnlyWhileItRuns) {
+  zelto::test::SpawnedProcess sleeper({"/bin/sleep", "30"}, zelto::test::EnvironmentWith({}));
+  ASSERT_TRUE(sleeper.Started());
+  ASSERT_TRUE(session::RecordInstance("sleeper", sleeper.Pid()));
+  EXPECT_EQ(session::RunningInstance("sleeper"), sleeper.Pid());
+  EXPECT_EQ(session::RunningInstance("other"), std::nullopt);
+
+  const fs::path record = win::host::RunDir() / "running-sleeper";
+  std::string text;
+  {
+    std::ifstream in(record);
+    std::getline(in, text);
+  }
+  const std::string pid = std::to_string(sleeper.Pid());
+  const std::string startTime = text.substr(text.find(' ') + 1);
+  struct Case {
+    const char* what;
+    std::string content;
+  } cases[] = {
+      {"another start time: the id was given to a later process", pid + " " + startTime + "1\n"},
+      {"no start time", pid + "\n"},
+      {"not a number", "x " + startTime + "\n"},
+      {"no end of line", pid + " " + startTime},
+      {"a negative id", "-" + pid + " " + startTime + "\n"},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(record, std::ios::trunc) << c.content;
+    EXPECT_EQ(session::RunningInstance("sleeper"), std::nullopt) << c.what;
+  }
+  fs::remove(record);
+  const fs::path elsewhere = host.Root() / "planted";
+  std::ofstream(elsewhere) << text << "\n";
+  fs::create_symlink(elsewhere, record);
+  EXPECT_EQ(session::RunningInstance("sleeper"), std::nullopt) << "a link was followed";
+  fs::remove(record);
+
+  ASSERT_TRUE(session::RecordInstance("sleeper", sleeper.Pid()));
+  sleeper.Stop();
+  EXPECT_EQ(session::RunningInstance("sleeper"), std::nullopt) << "the process has ended";
+}
+
+TEST_F(Logon, RunValuesThatDifferOnlyInCaseStartTheirProgramOnce) {
+  // The session start itself, with a card program that has nothing to bring up.
+  WriteProgram(programs / "vcard", "#!/bin/sh\nexit 0\n");
+  WriteProgram(programs / "probe", "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/probe.runs\"\n");
+  std::ofstream(host.SystemDir() / "Probe.exe") << "placeholder of a Windows program\r\n";
+  SetRun({{"A", "C:\\WINDOWS\\SYSTEM\\Probe.exe"}, {"B", "c:\\windows\\system\\PROBE.EXE"}});
+  std::string output;
+  ASSERT_EQ(zelto::test::RunBounded({(zelto::test::BinDir() / "zelto-session").string(), "start"},
+                                    zelto::test::EnvironmentWith({}), std::chrono::seconds(60), &output),
+            0)
+      << output;
+  EXPECT_NE(output.find("started A ("), std::string::npos) << output;
+  EXPECT_NE(output.find("B (c:\\windows\\system\\PROBE.EXE) started already"), std::string::npos) << output;
+  EXPECT_EQ(output.find("started B ("), std::string::npos) << output;
+}
+
+TEST(InstanceKey, IsTheFilesNameInLowerCaseWithNothingButPlainCharacters) {
+  EXPECT_EQ(session::InstanceKey("/usr/lib/zelto/zelto95"), "zelto95");
+  EXPECT_EQ(session::InstanceKey("/x/Zelto95"), "zelto95");
+  EXPECT_EQ(session::InstanceKey("/x/My Tool (2).bin"), "my_tool__2_.bin");
 }
 
 }  // namespace

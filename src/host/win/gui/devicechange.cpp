@@ -10,21 +10,42 @@
 #include <memory>
 #include <mutex>
 
+#include "host/win/gui/notifyicon.h"
 #include "host/win/paths.h"
+#include "host/win/show_request.h"
 
 namespace win::host {
 namespace {
 
-// One broadcast on its way to the user-interface thread. Shared, so that a delivery that comes
-// after the listener stopped waiting still has its header to point to.
-struct Job {
-  WPARAM event;
-  DEV_BROADCAST_DEVNODE header;
+// An answer on its way from the user-interface thread. Shared, so that work done after the
+// asking thread stopped waiting still has somewhere to put its answer.
+struct Answer {
   std::mutex mutex;
-  std::condition_variable doneChanged;
+  std::condition_variable changed;
   bool done = false;
-  bool refused = false;
+  bool value = false;
 };
+
+// Runs `work` on the user-interface thread and waits at most boundMs for its answer; false past
+// the bound (the work still runs, later).
+bool OnUiThreadWithin(std::function<bool()> work, int boundMs) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return false;
+  auto answer = std::make_shared<Answer>();
+  QMetaObject::invokeMethod(
+      app,
+      [answer, work = std::move(work)] {
+        const bool value = work();
+        std::lock_guard lock(answer->mutex);
+        answer->done = true;
+        answer->value = value;
+        answer->changed.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(answer->mutex);
+  answer->changed.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return answer->done; });
+  return answer->done && answer->value;
+}
 
 // The process's delivery, started once per host folder.
 struct Started {
@@ -55,30 +76,17 @@ bool DeliverDeviceChange(const std::vector<HWND>& windows, WPARAM event, const D
 
 bool DeliverOnUiThread(const TopLevelWindowList& windows, WPARAM event, const DEV_BROADCAST_DEVNODE& header,
                        int boundMs) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (app == nullptr) return false;
-  auto job = std::make_shared<Job>();
-  job->event = event;
-  job->header = header;
-  QMetaObject::invokeMethod(
-      app,
-      [job, windows] {
-        bool refused = DeliverDeviceChange(windows(), job->event, job->header);
-        std::lock_guard lock(job->mutex);
-        job->done = true;
-        job->refused = refused;
-        job->doneChanged.notify_all();
-      },
-      Qt::QueuedConnection);
-  std::unique_lock lock(job->mutex);
-  job->doneChanged.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return job->done; });
-  return job->done && job->refused;
+  return OnUiThreadWithin([windows, event, header] { return DeliverDeviceChange(windows(), event, header); }, boundMs);
 }
+
+bool ShowOnUiThread(int boundMs) { return OnUiThreadWithin(&ShowProgramOnRequest, boundMs); }
 
 DeviceChangeDelivery::DeviceChangeDelivery(TopLevelWindowList windows, int boundMs)
     : listener_([windows = std::move(windows), boundMs](WPARAM event, const DEV_BROADCAST_DEVNODE& header) {
         return DeliverOnUiThread(windows, event, header, boundMs);
-      }) {}
+      }) {
+  SetShowRequestHandler([boundMs] { return ShowOnUiThread(boundMs); });
+}
 
 bool StartDeviceChangeDelivery(TopLevelWindowList windows) {
   Started& s = started();

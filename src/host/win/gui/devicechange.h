@@ -30,7 +30,12 @@ bool DeliverDeviceChange(const std::vector<HWND>& windows, WPARAM event, const D
 bool DeliverOnUiThread(const TopLevelWindowList& windows, WPARAM event, const DEV_BROADCAST_DEVNODE& header,
                        int boundMs = kDeliveryBoundMs);
 
-// Listens for this process's broadcasts (its socket in the host's socket folder) while it lives.
+// From any other thread: has the user-interface thread show the program on a request from outside
+// (ShowProgramOnRequest), waiting at most boundMs; true when it was shown in that time.
+bool ShowOnUiThread(int boundMs = kDeliveryBoundMs);
+
+// Listens for this process's broadcasts and show requests (its socket in the host's socket
+// folder) while it lives.
 class DeviceChangeDelivery {
  public:
   explicit DeviceChangeDelivery(TopLevelWindowList windows, int boundMs = kDeliveryBoundMs);

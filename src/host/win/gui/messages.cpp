@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "host/win/exceptions.h"
+#include "host/win/gui/display_platform.h"
 #include "host/win/gui/messagebox.h"
 #include "host/win/gui/timers.h"
 #include "host/win/gui/ui_style.h"
@@ -171,6 +172,7 @@ Window* FindWindow(HWND hwnd) {
 
 void EnsureUiThread() {
   if (QCoreApplication::instance() == nullptr) {
+    ChooseDisplayPlatform();
     // Deliberately leaked until exit: forms of the application object are destroyed through a
     // post routine of the Qt application, before it goes.
     static QApplication* app = new QApplication(appArgc, appArgv);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "host/win/gui/notifyarea_window.h"
+#include "host/win/gui/status_notifier.h"
 
 namespace win {
 namespace {
@@ -17,12 +18,14 @@ namespace {
 struct Icon {
   host::NotifyIconInfo info;
   std::unique_ptr<QSystemTrayIcon> tray;  // NotifyArea::Tray only
+  std::unique_ptr<host::StatusNotifierItem> item;  // NotifyArea::StatusNotifier only
 };
 
 struct Registry {
   std::vector<std::unique_ptr<Icon>> icons;
   std::optional<host::NotifyArea> area;
   std::unique_ptr<host::NotifyAreaStrip> strip;
+  std::function<std::string()> title;  // the program's, for trays that list their icons by name
 };
 Registry& registry() {
   // Never destroyed: its Qt objects must not outlive the Qt application in static destruction.
@@ -33,6 +36,7 @@ Registry& registry() {
 host::NotifyArea ChooseArea() {
   QString platform = QGuiApplication::platformName();
   if (platform == "offscreen" || platform == "minimal") return host::NotifyArea::Headless;
+  if (host::StatusNotifierTrayPresent()) return host::NotifyArea::StatusNotifier;
   return QSystemTrayIcon::isSystemTrayAvailable() ? host::NotifyArea::Tray : host::NotifyArea::Window;
 }
 
@@ -87,12 +91,57 @@ void ConnectTray(Icon& icon) {
   });
 }
 
+// A StatusNotifierItem tray reports gestures; each becomes the gesture that does the same in a
+// tray of the platform's own. Its click (Activate) is what a double click is there: it opens the
+// program from its icon.
+void HearItem(HWND window, UINT id, host::SniGesture gesture) {
+  switch (gesture) {
+    case host::SniGesture::Activate: host::SendIconGesture(window, id, host::IconGesture::DoubleClick); break;
+    case host::SniGesture::SecondaryActivate: host::SendIconGesture(window, id, host::IconGesture::MiddleClick); break;
+    case host::SniGesture::ContextMenu: host::SendIconGesture(window, id, host::IconGesture::RightClick); break;
+  }
+}
+
+// The item's id: the program's name, stable across runs, with the icon's number for any icon of
+// the program after its first.
+QString ItemId(const Icon& icon) {
+  QString program = QCoreApplication::applicationName();
+  for (const auto& other : registry().icons) {
+    if (other.get() == &icon) return program;
+    if (other->item) return program + "-" + QString::number(icon.info.id);
+  }
+  return program;
+}
+
+host::StatusNotifierLook LookOf(const Icon& icon) {
+  const std::string given = registry().title ? registry().title() : std::string();
+  QString title = given.empty() ? QCoreApplication::applicationName() : QString::fromStdString(given);
+  return {ItemId(icon), title, PictureOf(icon.info.icon), QString::fromStdString(icon.info.tip)};
+}
+
+void PresentItem(Icon& icon) {
+  if (icon.item) {
+    icon.item->SetLook(LookOf(icon));
+    return;
+  }
+  HWND window = icon.info.window;
+  UINT id = icon.info.id;
+  icon.item = std::make_unique<host::StatusNotifierItem>(
+      LookOf(icon), [window, id](host::SniGesture gesture) { HearItem(window, id, gesture); });
+}
+
 // Brings every icon's picture up to date with the list and the chosen area.
 void Present() {
   Registry& r = registry();
   host::NotifyArea area = Area();
   std::vector<host::NotifyIconInfo> stripIcons;
   for (auto& icon : r.icons) {
+    if (area != host::NotifyArea::StatusNotifier) icon->item.reset();
+    if (area == host::NotifyArea::StatusNotifier) {
+      icon->tray.reset();
+      PresentItem(*icon);
+      continue;
+    }
     if (area != host::NotifyArea::Tray) {
       icon->tray.reset();
       stripIcons.push_back(icon->info);
@@ -199,6 +248,21 @@ bool SendIconGesture(HWND window, UINT id, IconGesture gesture) {
 }
 
 QWidget* NotifyAreaWindow() { return registry().strip.get(); }
+
+void SetProgramTitleSource(std::function<std::string()> title) { registry().title = std::move(title); }
+
+std::string StatusNotifierServiceOf(HWND window, UINT id) {
+  Icon* icon = Find(window, id);
+  if (icon == nullptr || !icon->item || !icon->item->Published()) return {};
+  return icon->item->ServiceName().toStdString();
+}
+
+bool ShowProgramOnRequest() {
+  DropOrphans();
+  const auto& icons = registry().icons;
+  if (icons.empty()) return false;
+  return SendIconGesture(icons.front()->info.window, icons.front()->info.id, IconGesture::DoubleClick);
+}
 
 }  // namespace host
 }  // namespace win

@@ -1,10 +1,14 @@
 #pragma once
-// The shell's notification icons. Where the desktop has a system tray an icon is a
-// QSystemTrayIcon; elsewhere the host shows its own small notification-area window (a frameless,
-// always-on-top strip with the icons); headless (offscreen platform) an icon has no picture and
-// lives only in the host's list, where the automation channel sees and clicks it. Mouse events on
+// The shell's notification icons. Where the desktop's tray speaks the StatusNotifierItem protocol
+// (a watcher with a registered tray on the session bus: KDE, GNOME with AppIndicator support,
+// XFCE, Cinnamon, Budgie, waybar) an icon is an item there (status_notifier.h); where it has an X
+// system tray, a QSystemTrayIcon; elsewhere (a Wayland desktop without either, a bare X server)
+// the host shows its own small notification-area window (a frameless, always-on-top strip with
+// the icons); headless (offscreen platform) an icon has no picture and lives only in the host's
+// list, where the automation channel sees and clicks it. Mouse events on
 // an icon are posted to its window as the callback message, wParam = uID, lParam = the mouse
 // message (a left double click is WM_LBUTTONDBLCLK). All of it on the user-interface thread.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,7 +52,8 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data);
 namespace host {
 
 enum class NotifyArea {
-  Tray,      // the desktop's system tray
+  StatusNotifier,  // the desktop's StatusNotifierItem tray
+  Tray,      // the desktop's X system tray
   Window,    // the host's own notification-area window
   Headless,  // no picture; the automation channel only
 };
@@ -66,7 +71,8 @@ struct NotifyIconInfo {
 std::vector<NotifyIconInfo> NotifyIcons();
 
 // Where icons are shown: chosen when the first icon is added (headless on the offscreen and
-// minimal platforms, the tray where the desktop has one, else the host's window).
+// minimal platforms, a StatusNotifierItem tray where the session bus has one, else an X system
+// tray where the display has one, else the host's window).
 NotifyArea CurrentNotifyArea();
 // Forces where icons added from now on are shown (tests use the host's window headless).
 void SetNotifyArea(NotifyArea area);
@@ -81,6 +87,18 @@ bool PostIconMouseMessage(HWND window, UINT id, UINT mouseMessage);
 
 // The host's notification-area window while it exists (NotifyArea::Window), else null.
 QWidget* NotifyAreaWindow();
+
+// Where the program's title comes from, under which trays list its icons (read when an icon is
+// shown; the program's name where it gives none).
+void SetProgramTitleSource(std::function<std::string()> title);
+
+// The bus name of an icon's StatusNotifierItem while it is published there, else empty.
+std::string StatusNotifierServiceOf(HWND window, UINT id);
+
+// Someone outside the process asks to see the program (its second start): its first notification
+// icon gets a left double click, as from the user in the tray. False when the program has no
+// icon (nothing is done). On the user-interface thread.
+bool ShowProgramOnRequest();
 
 }  // namespace host
 }  // namespace win
