@@ -1,5 +1,7 @@
 #include "mixer/input_pairs.h"
 
+#include <algorithm>
+
 namespace mixer {
 
 namespace {
@@ -21,10 +23,13 @@ void TInputPairs::Store(int pair, const TPairState& record) {
 win::DWORD TInputPairs::Address(int pair) const { return block_.Address(static_cast<win::DWORD>(Offset(pair))); }
 
 void TInputPairs::Changed(int pair, const void* by) const {
-  // A copy: a listener may stop listening while it is told.
+  // A copy: a listener may stop listening while it is told. One that stopped while another was
+  // told (its window went) hears nothing more.
   const auto listeners = listeners_;
   for (const auto& [who, listener] : listeners) {
-    if (who != by) listener(pair);
+    const bool listening = std::any_of(listeners_.begin(), listeners_.end(),
+                                       [who = who](const auto& entry) { return entry.first == who; });
+    if (who != by && listening) listener(pair);
   }
 }
 

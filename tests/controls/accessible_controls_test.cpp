@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "controls/accessible_controls.h"
@@ -159,6 +160,11 @@ TEST_F(AccessibleControlsTest, AMeterIsALevelIndicatorReadingItsShownLevel) {
   EXPECT_EQ(iface->text(QAccessible::Value), QString::fromUtf8("\u2212\u221E dB"));
   EXPECT_EQ(value->currentValue().toDouble(), -60);
   EXPECT_EQ(value->maximumValue().toDouble(), 0);
+  // The quietest level lights the lowest lamp alone: a level below lamp 1's, not silence.
+  meter->SetLevel(1);
+  ASSERT_TRUE(meter->Lamp(0)->On());
+  ASSERT_FALSE(meter->Lamp(1)->On());
+  EXPECT_EQ(iface->text(QAccessible::Value), QString::fromStdString("< " + controls::DbText(controls::LampDb(1, 40), 0)));
   meter->SetLevel(32767);  // full scale: every lamp
   EXPECT_EQ(iface->text(QAccessible::Value), "0 dB");
   EXPECT_EQ(value->currentValue().toDouble(), 0);
@@ -196,6 +202,23 @@ TEST_F(AccessibleControlsTest, AMeterIsAnnouncedOncePerRoundHoweverOftenItsLamps
   EXPECT_EQ(events, 2);
   forms::host::AnnounceAccessibleChanges();  // nothing changed since
   EXPECT_EQ(events, 2);
+}
+
+TEST_F(AccessibleControlsTest, AListenerRemovedWhileAnotherIsToldHearsNothingMore) {
+  Meter();
+  Iface(meter);
+  int second = 0;
+  std::vector<std::string> told;
+  // The first listener (an inspector closing) removes the second while it is told.
+  const int first = forms::host::AddAccessibleListener([&](TControl*, forms::host::TAccessibleChange) {
+    told.push_back("first");
+    forms::host::RemoveAccessibleListener(second);
+  });
+  second = forms::host::AddAccessibleListener([&](TControl*, forms::host::TAccessibleChange) { told.push_back("second"); });
+  meter->SetLevel(32767);
+  forms::host::AnnounceAccessibleChanges();
+  forms::host::RemoveAccessibleListener(first);
+  EXPECT_EQ(told, std::vector<std::string>{"first"});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "mixer_fixture.h"
@@ -45,6 +46,21 @@ TEST_F(InputPairsTest, AChangeIsToldToTheOtherListenersWhileTheyListen) {
   }
   pairs.Changed(5, &inputs);
   EXPECT_EQ(told, std::vector<int>{3}) << "a listener that is gone hears nothing";
+}
+
+TEST_F(InputPairsTest, AListenerThatStopsWhileAnotherIsToldHearsNothingMore) {
+  TInputPairs pairs;
+  const int inputs = 0;
+  std::vector<std::string> told;
+  std::optional<TPairListening> second;
+  // The first listener's window closes the second's while it is told.
+  const TPairListening first(pairs, &told, [&](int) {
+    told.push_back("first");
+    second.reset();
+  });
+  second.emplace(pairs, &second, [&](int) { told.push_back("second"); });
+  pairs.Changed(1, &inputs);
+  EXPECT_EQ(told, std::vector<std::string>{"first"});
 }
 
 }  // namespace

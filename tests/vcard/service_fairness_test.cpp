@@ -141,6 +141,40 @@ TEST_F(ServiceFairnessTest, SlowAndPipeliningClientsHoldUpNobody) {
   trickle.join();
 }
 
+// A client that pipelines requests and never reads is held back by the service itself, not only by
+// the socket: it stops reading that client's requests while a bounded amount of answers waits, so
+// its memory does not grow with what the client asks.
+TEST_F(ServiceFairnessTest, AnswersThatAClientNeverReadsAreQueuedOnlyToABound) {
+  auto resident = [this] {
+    std::ifstream status("/proc/" + std::to_string(service_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0L;
+  };
+  const long before = resident();
+  Peer hog;
+  ASSERT_TRUE(hog.connected);
+  RequestHeader request;
+  request.op = Op::Status;
+  request.dw1 = 1;  // the whole status as JSON: kilobytes an answer
+  const std::vector<RequestHeader> batch(64, request);
+  // For less than the stall limit (after which the service would hang up anyway), as many
+  // requests as the service takes.
+  std::size_t sent = 0;
+  const auto end = std::chrono::steady_clock::now() + Server::kStallLimit * 3 / 4;
+  while (std::chrono::steady_clock::now() < end) {
+    const ssize_t n = send(hog.fd, batch.data(), batch.size() * sizeof request, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  const long grown = resident() - before;
+  EXPECT_LT(grown, 16 * 1024) << "KiB more after " << sent / sizeof request << " requests whose answers were never read";
+}
+
 TEST_F(ServiceFairnessTest, IdleClientsMakeRoomForANewOne) {
   std::vector<std::unique_ptr<Peer>> peers;
   for (std::size_t i = 0; i < kMaxClients; ++i) {

@@ -398,9 +398,12 @@ std::map<int, TAccessibleListener>& Listeners() {
 bool Listening() { return QAccessible::isActive() || !Listeners().empty(); }
 
 void Tell(TControl* control, TAccessibleChange change) {
-  std::vector<TAccessibleListener> listeners;  // a listener may add or remove listeners
-  for (auto& entry : Listeners()) listeners.push_back(entry.second);
-  for (auto& listener : listeners) listener(control, change);
+  // A listener may add or remove listeners: those there when the telling began are told, each
+  // only while it still listens.
+  std::vector<std::pair<int, TAccessibleListener>> listeners(Listeners().begin(), Listeners().end());
+  for (auto& [id, listener] : listeners) {
+    if (Listeners().count(id) != 0) listener(control, change);
+  }
 }
 
 void StartAnnouncing() {

@@ -149,4 +149,10 @@ std::optional<int> DemoProcess::Wait(std::chrono::milliseconds bound) {
   }
 }
 
+bool AutomationClient::HungUp() const {
+  if (fd_ < 0) return true;
+  pollfd p{fd_, POLLRDHUP, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+
 }  // namespace zelto::test

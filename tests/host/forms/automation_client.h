@@ -33,6 +33,8 @@ class AutomationClient {
   QJsonObject Ask(const QJsonObject& request, const std::function<void()>& pump = {});
   QJsonObject AskLine(const std::string& line, const std::function<void()>& pump = {});
   bool Closed() const { return closed_; }
+  // Whether the server has closed its end, without reading what it sent before.
+  bool HungUp() const;
 
  private:
   int fd_ = -1;

@@ -455,6 +455,29 @@ TEST_F(AutomationTest, AClientThatDoesNotReadHoldsUpNobody) {
   }
 }
 
+// Answers a client asks for and never reads pile up only to a bound (16 MiB): then its connection
+// is closed, and the program's memory is safe from it.
+TEST_F(AutomationTest, AnswersThatAClientNeverReadsEndItsConnectionAtTheirBound) {
+  for (int i = 0; i < 400; ++i) AddProbe(form, ("prbMany" + std::to_string(i)).c_str(), i % 100);
+  AutomationClient silent;
+  ASSERT_TRUE(silent.Connect(path, std::chrono::seconds(10), Pump));
+  // Each answer lists the form's 402 controls (some 60 KiB); 1000 of them are well past the bound,
+  // and too few requests at once to be refused for their number.
+  std::string requests;
+  for (int i = 0; i < 1000; ++i) requests += R"({"op":"controls","window":"frmTest"})" "\n";
+  std::thread sender([&] {
+    try {
+      silent.SendLine(requests);
+    } catch (...) {
+      // The server may close before all of it is sent.
+    }
+  });
+  EXPECT_TRUE(PumpUntil([&] { return silent.HungUp(); }, std::chrono::seconds(60)))
+      << "the answers piled up without bound";
+  sender.join();
+  EXPECT_TRUE(Ask({{"op", "windows"}}).value("ok").toBool()) << "the other client is not answered";
+}
+
 TEST_F(AutomationTest, RequestsOfOneConnectionAreAnsweredInOrder) {
   client.SendLine(R"({"op":"set","window":"frmTest","control":"prbOne","property":"value","value":1})" "\n"
                   R"({"op":"explode"})" "\n"
