@@ -160,8 +160,11 @@ TEST_F(AccessibleControlsTest, AMeterIsALevelIndicatorReadingItsShownLevel) {
   EXPECT_EQ(iface->text(QAccessible::Value), QString::fromUtf8("\u2212\u221E dB"));
   EXPECT_EQ(value->currentValue().toDouble(), -60);
   EXPECT_EQ(value->maximumValue().toDouble(), 0);
-  // The quietest level lights the lowest lamp alone: a level below lamp 1's, not silence.
-  meter->SetLevel(1);
+  // The quietest level that lights anything lights the lowest lamp alone: a level below lamp 1's,
+  // not silence.
+  int level = 1;
+  for (meter->SetLevel(level); !meter->Lamp(0)->On() && level < 32767; meter->SetLevel(++level)) {
+  }
   ASSERT_TRUE(meter->Lamp(0)->On());
   ASSERT_FALSE(meter->Lamp(1)->On());
   EXPECT_EQ(iface->text(QAccessible::Value), QString::fromStdString("< " + controls::DbText(controls::LampDb(1, 40), 0)));

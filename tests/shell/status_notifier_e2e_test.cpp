@@ -146,5 +146,31 @@ TEST_P(XWaylandManagerTest, AMixerWindowComesBackWhereItsUserLeftIt) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, XWaylandManagerTest, testing::Values(Display::Both), Describe);
 
+// A Wayland desktop without a StatusNotifierItem tray: the icon sits in the host's own
+// notification-area window, which the compositor shows like any window.
+TEST(WaylandWithoutTrayTest, TheIconLivesInTheHostsOwnWindow) {
+  zelto::test::TempHost host;
+  WaylandCompositor compositor(host.Root());
+  ASSERT_TRUE(compositor.Ready()) << compositor.Problem();
+  ASSERT_EQ(zelto::test::RunProgram("vcard", {"install", "--cards", "1"}), 0);
+  zelto::test::RunningCardService service;
+  ASSERT_TRUE(service.Started());
+  AutomatedProgram manager("zelto95", host.Root(),
+                           {"DBUS_SESSION_BUS_ADDRESS=", "QT_QPA_PLATFORM=", "DISPLAY=",
+                            "WAYLAND_DISPLAY=" + compositor.WaylandDisplay()});
+  QJsonObject tray;
+  ASSERT_TRUE(WaitFor([&] { return !(tray = manager.Request({{"op", "tray"}})).value("icons").toArray().isEmpty(); }));
+  EXPECT_EQ(tray.value("platform").toString(), "wayland");
+  EXPECT_EQ(tray.value("area").toString(), "window");
+  const auto shown = [&](const QString& name) {
+    for (const QJsonValue& window : manager.Windows()) {
+      if (window.toObject().value("name").toString() == name) return window.toObject().value("visible").toBool();
+    }
+    return false;
+  };
+  manager.Request({{"op", "tray"}, {"event", "dblclick"}});
+  EXPECT_TRUE(WaitFor([&] { return shown("MixControlWnd"); }));
+}
+
 }  // namespace
 }  // namespace shell

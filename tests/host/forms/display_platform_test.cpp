@@ -15,9 +15,10 @@ TEST(DisplayPlatformTest, X11IsTakenOverWaylandOnlyWhereBothAreThereAndTheUserCh
   } cases[] = {
       {nullptr, ":0", "wayland-0", "xcb"},       // XWayland beside the compositor
       {"", ":0", "/run/user/1/wayland-0", "xcb"},  // set but empty counts as not set
-      {nullptr, nullptr, "wayland-0", ""},       // Wayland alone: a native client
+      {nullptr, nullptr, "wayland-0", "wayland"},  // Wayland alone: a native client
       {nullptr, ":0", nullptr, ""},              // X11 alone: Qt takes it anyway
       {nullptr, ":0", "", ""},
+      {nullptr, "", "wayland-0", "wayland"},
       {nullptr, nullptr, nullptr, ""},
       {"wayland", ":0", "wayland-0", ""},        // the user's choice wins
       {"offscreen", ":0", "wayland-0", ""},

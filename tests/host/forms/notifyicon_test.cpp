@@ -4,12 +4,16 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <cerrno>
 #include <cstring>
 
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <future>
 #include <memory>
 
@@ -216,10 +220,22 @@ TEST_F(NotifyIconTest, TheHostsOwnWindowTurnsMouseEventsIntoCallbacks) {
 // another thread while this one handles its messages.
 class StatusNotifierIconTest : public NotifyIconTest {
  protected:
+  // One bus for the suite: the bus library takes the session bus's address once a process.
+  static void SetUpTestSuite() {
+    char folder[] = "/tmp/zelto-sni-bus.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    busFolder = folder;
+    bus = std::make_unique<zelto::test::PrivateSessionBus>(busFolder);
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    bus.reset();
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    std::filesystem::remove_all(busFolder);
+  }
+
   void SetUp() override {
-    bus = std::make_unique<zelto::test::PrivateSessionBus>(host.Root());
     ASSERT_TRUE(bus->Ready()) << bus->Problem();
-    env.Set("DBUS_SESSION_BUS_ADDRESS", bus->Address());
     tray = std::make_unique<zelto::test::StatusNotifierTray>(bus->Address());
     ASSERT_TRUE(tray->Ready()) << tray->Problem();
     NotifyIconTest::SetUp();
@@ -228,7 +244,6 @@ class StatusNotifierIconTest : public NotifyIconTest {
   void TearDown() override {
     NotifyIconTest::TearDown();
     tray.reset();
-    bus.reset();
   }
 
   // Runs `ask` on another thread and handles this thread's messages until it has answered.
@@ -255,7 +270,8 @@ class StatusNotifierIconTest : public NotifyIconTest {
         std::chrono::seconds(10));
   }
 
-  std::unique_ptr<zelto::test::PrivateSessionBus> bus;
+  static inline std::filesystem::path busFolder;
+  static inline std::unique_ptr<zelto::test::PrivateSessionBus> bus;
   std::unique_ptr<zelto::test::StatusNotifierTray> tray;
 };
 
@@ -268,7 +284,7 @@ TEST_F(StatusNotifierIconTest, TheIconRegistersWithItsPictureTipTitleAndCategory
   EXPECT_EQ(Pumped([&] { return tray->Items(); }), std::vector<std::string>{service});
 
   const QJsonObject item = Pumped([&] { return tray->Properties(service); });
-  EXPECT_EQ(item.value("Id").toString(), QCoreApplication::applicationName());
+  EXPECT_EQ(item.value("Id").toString(), QString::fromLocal8Bit(program_invocation_short_name));
   EXPECT_EQ(item.value("Category").toString(), "Hardware");
   EXPECT_EQ(item.value("Title").toString(), "ZELTO Manager");
   EXPECT_EQ(item.value("Status").toString(), "Active");

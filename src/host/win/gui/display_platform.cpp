@@ -12,6 +12,8 @@ bool Set(const char* value) { return value != nullptr && *value != '\0'; }
 std::string ChosenDisplayPlatform(const char* qpaPlatform, const char* display, const char* waylandDisplay) {
   if (Set(qpaPlatform)) return {};
   if (Set(display) && Set(waylandDisplay)) return "xcb";
+  // A compositor alone: its native platform, whatever Qt would take by default (X11, failing).
+  if (Set(waylandDisplay)) return "wayland";
   return {};
 }
 

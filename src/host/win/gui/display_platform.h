@@ -9,7 +9,8 @@
 namespace win::host {
 
 // The platform to run on, given the environment's values (null for unset): "xcb" where X11 is to
-// be taken over Wayland, else empty (Qt's own choice stands).
+// be taken over Wayland, "wayland" where a compositor stands alone, else empty (Qt's own choice
+// stands).
 std::string ChosenDisplayPlatform(const char* qpaPlatform, const char* display, const char* waylandDisplay);
 
 // Sets QT_QPA_PLATFORM as chosen, before the Qt application is made; programs the process starts

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -105,7 +106,7 @@ void HearItem(HWND window, UINT id, host::SniGesture gesture) {
 // The item's id: the program's name, stable across runs, with the icon's number for any icon of
 // the program after its first.
 QString ItemId(const Icon& icon) {
-  QString program = QCoreApplication::applicationName();
+  const QString program = QString::fromLocal8Bit(program_invocation_short_name);
   for (const auto& other : registry().icons) {
     if (other.get() == &icon) return program;
     if (other->item) return program + "-" + QString::number(icon.info.id);
@@ -115,7 +116,7 @@ QString ItemId(const Icon& icon) {
 
 host::StatusNotifierLook LookOf(const Icon& icon) {
   const std::string given = registry().title ? registry().title() : std::string();
-  QString title = given.empty() ? QCoreApplication::applicationName() : QString::fromStdString(given);
+  QString title = given.empty() ? QString::fromLocal8Bit(program_invocation_short_name) : QString::fromStdString(given);
   return {ItemId(icon), title, PictureOf(icon.info.icon), QString::fromStdString(icon.info.tip)};
 }
 
