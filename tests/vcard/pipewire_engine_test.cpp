@@ -185,6 +185,34 @@ TEST_F(PipeWireEngineTest, PluggedBackCardsGetTheirNodesAgain) {
   EXPECT_EQ(Nodes()["zelto_card2_play_12"], "Zelto Analog Playback 9-10");
 }
 
+// End to end through a real server: a patchbay's "disconnect" of one of the card's inner links is
+// answered by the link coming back, each time, and the status names each removal (the rules of
+// when and how often are the link planner's, tried in link_plan_test.cpp).
+TEST_F(PipeWireEngineTest, AnInnerLinkRemovedByAnotherClientComesBackEachTime) {
+  Serve(1);
+  ASSERT_TRUE(WaitForNode("zelto_card1_dsp", true)) << session->LogTail();
+  ASSERT_TRUE(session->WaitForLinksInto({{"zelto_card1_dsp", 30}})) << session->LinksInto("zelto_card1_dsp");
+  auto removals = [this] {
+    std::string status;
+    Vcard({"status"}, &status);
+    int count = 0;
+    for (auto at = status.find("was removed by another client"); at != std::string::npos;
+         at = status.find("was removed by another client", at + 1)) {
+      ++count;
+    }
+    return std::make_pair(count, status);
+  };
+  for (int removal = 1; removal <= 5; ++removal) {
+    SCOPED_TRACE(removal);
+    ASSERT_EQ(session->RunTool({"pw-link", "-d", "zelto_card1_play_12:monitor_FL", "zelto_card1_dsp:play_12_FL"}), 0);
+    for (int wait = 0; wait < 100 && removals().first < removal; ++wait) std::this_thread::sleep_for(50ms);
+    const auto [count, status] = removals();
+    EXPECT_EQ(count, removal) << status;
+    EXPECT_EQ(status.find("refused"), std::string::npos) << status;
+    EXPECT_TRUE(session->WaitForLinksInto({{"zelto_card1_dsp", 30}})) << session->LinksInto("zelto_card1_dsp");
+  }
+}
+
 class NoAudioServerTest : public zelto::test::HostTest {};
 
 TEST_F(NoAudioServerTest, TheModelRunsAndSaysSo) {

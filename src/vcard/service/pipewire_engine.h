@@ -17,9 +17,6 @@ struct PipeWireOptions {
   bool demo = true;  // unlinked input jacks carry the demo programme
 };
 
-// True when a PipeWire server answers at the usual place (PIPEWIRE_REMOTE, XDG_RUNTIME_DIR).
-bool PipeWireServerReachable();
-
 // Starts the engine; it connects (and keeps trying) on its own thread.
 std::unique_ptr<AudioEngine> StartPipeWireEngine(const PipeWireOptions& options, const ServiceState& state);
 
