@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -211,6 +212,30 @@ TEST_F(PipeWireEngineTest, AnInnerLinkRemovedByAnotherClientComesBackEachTime) {
     EXPECT_EQ(status.find("refused"), std::string::npos) << status;
     EXPECT_TRUE(session->WaitForLinksInto({{"zelto_card1_dsp", 30}})) << session->LinksInto("zelto_card1_dsp");
   }
+}
+
+// A library call that fails is said in the status and on stderr, and the service runs on without
+// sound: here PipeWire's context, whose configuration cannot be found.
+TEST_F(PipeWireEngineTest, AFailedLibraryCallIsSaidInTheStatusAndOnStderr) {
+  ASSERT_EQ(Vcard({"install", "--cards", "1"}), 0);
+  const std::filesystem::path log = host.Root() / "service.err";
+  service = std::make_unique<SpawnedProcess>(
+      std::vector<std::string>{(zelto::test::BinDir() / "vcard").string(), "serve", "--audio", "pipewire"},
+      EnvironmentWith({"PIPEWIRE_CONFIG_PREFIX=" + (host.Root() / "no-such-folder").string()}), log.string());
+  ASSERT_TRUE(service->Started());
+  const std::string failure = "cannot make PipeWire's context: No such file or directory";
+  std::string status;
+  for (int wait = 0; wait < 100 && status.find(failure) == std::string::npos; ++wait) {
+    std::this_thread::sleep_for(50ms);
+    status.clear();  // the output is added to what the string holds
+    Vcard({"status"}, &status);
+  }
+  EXPECT_NE(status.find("audio: PipeWire, stopped: the engine could not start"), std::string::npos) << status;
+  EXPECT_NE(status.find(failure), std::string::npos) << status;
+  std::ifstream file(log);
+  std::ostringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find("vcard: audio engine: " + failure), std::string::npos) << text.str();
 }
 
 class NoAudioServerTest : public zelto::test::HostTest {};
