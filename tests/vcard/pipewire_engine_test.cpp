@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -183,6 +184,58 @@ TEST_F(PipeWireEngineTest, PluggedBackCardsGetTheirNodesAgain) {
     std::this_thread::sleep_for(100ms);
   }
   EXPECT_EQ(Nodes()["zelto_card2_play_12"], "Zelto Analog Playback 9-10");
+}
+
+// End to end through a real server: a patchbay's "disconnect" of one of the card's inner links is
+// answered by the link coming back, each time, and the status names each removal (the rules of
+// when and how often are the link planner's, tried in link_plan_test.cpp).
+TEST_F(PipeWireEngineTest, AnInnerLinkRemovedByAnotherClientComesBackEachTime) {
+  Serve(1);
+  ASSERT_TRUE(WaitForNode("zelto_card1_dsp", true)) << session->LogTail();
+  ASSERT_TRUE(session->WaitForLinksInto({{"zelto_card1_dsp", 30}})) << session->LinksInto("zelto_card1_dsp");
+  auto removals = [this] {
+    std::string status;
+    Vcard({"status"}, &status);
+    int count = 0;
+    for (auto at = status.find("was removed by another client"); at != std::string::npos;
+         at = status.find("was removed by another client", at + 1)) {
+      ++count;
+    }
+    return std::make_pair(count, status);
+  };
+  for (int removal = 1; removal <= 5; ++removal) {
+    SCOPED_TRACE(removal);
+    ASSERT_EQ(session->RunTool({"pw-link", "-d", "zelto_card1_play_12:monitor_FL", "zelto_card1_dsp:play_12_FL"}), 0);
+    for (int wait = 0; wait < 100 && removals().first < removal; ++wait) std::this_thread::sleep_for(50ms);
+    const auto [count, status] = removals();
+    EXPECT_EQ(count, removal) << status;
+    EXPECT_EQ(status.find("refused"), std::string::npos) << status;
+    EXPECT_TRUE(session->WaitForLinksInto({{"zelto_card1_dsp", 30}})) << session->LinksInto("zelto_card1_dsp");
+  }
+}
+
+// A library call that fails is said in the status and on stderr, and the service runs on without
+// sound: here PipeWire's context, whose configuration cannot be found.
+TEST_F(PipeWireEngineTest, AFailedLibraryCallIsSaidInTheStatusAndOnStderr) {
+  ASSERT_EQ(Vcard({"install", "--cards", "1"}), 0);
+  const std::filesystem::path log = host.Root() / "service.err";
+  service = std::make_unique<SpawnedProcess>(
+      std::vector<std::string>{(zelto::test::BinDir() / "vcard").string(), "serve", "--audio", "pipewire"},
+      EnvironmentWith({"PIPEWIRE_CONFIG_PREFIX=" + (host.Root() / "no-such-folder").string()}), log.string());
+  ASSERT_TRUE(service->Started());
+  const std::string failure = "cannot make PipeWire's context: No such file or directory";
+  std::string status;
+  for (int wait = 0; wait < 100 && status.find(failure) == std::string::npos; ++wait) {
+    std::this_thread::sleep_for(50ms);
+    status.clear();  // the output is added to what the string holds
+    Vcard({"status"}, &status);
+  }
+  EXPECT_NE(status.find("audio: PipeWire, stopped: the engine could not start"), std::string::npos) << status;
+  EXPECT_NE(status.find(failure), std::string::npos) << status;
+  std::ifstream file(log);
+  std::ostringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find("vcard: audio engine: " + failure), std::string::npos) << text.str();
 }
 
 class NoAudioServerTest : public zelto::test::HostTest {};

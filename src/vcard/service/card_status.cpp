@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "vcard/service/card_service.h"
+#include "vcard/service/json_text.h"
 
 namespace vcard {
 namespace {
@@ -41,15 +42,6 @@ constexpr ConfigField kConfigFields[] = {
     {"RestrictedRate", config::RestrictedRate},       {"RestrictedRes", config::RestrictedRes},
     {"RestrictedDev", config::RestrictedDev},         {"RestrictedDevIndex", config::RestrictedDevIndex},
 };
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
 
 }  // namespace
 

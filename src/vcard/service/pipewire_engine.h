@@ -6,6 +6,11 @@
 // thread (pw_thread_loop); the service thread only stores atomics, sets the cards wanted under a
 // short lock of ours and wakes the loop. A lost server is noticed, the nodes are dropped and made
 // again when it is back; `vcard status` says so.
+//
+// The engine only applies plans made without PipeWire (node_plan.h: which cards' nodes to make or
+// remove; link_plan.h: which links to make), through checked calls (pipewire_calls.h), with the
+// library's workarounds chosen by its version (pipewire_workarounds.h); docs/ARCHITECTURE.md
+// lists the layers.
 #include <memory>
 #include <string>
 
@@ -16,9 +21,6 @@ namespace vcard {
 struct PipeWireOptions {
   bool demo = true;  // unlinked input jacks carry the demo programme
 };
-
-// True when a PipeWire server answers at the usual place (PIPEWIRE_REMOTE, XDG_RUNTIME_DIR).
-bool PipeWireServerReachable();
 
 // Starts the engine; it connects (and keeps trying) on its own thread.
 std::unique_ptr<AudioEngine> StartPipeWireEngine(const PipeWireOptions& options, const ServiceState& state);

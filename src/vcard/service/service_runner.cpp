@@ -11,6 +11,7 @@
 #include "host/win/profile.h"
 #include "vcard/service/card_state.h"
 #include "vcard/service/pipewire_engine.h"
+#include "vcard/service/pipewire_probe.h"
 #include "vcard/service/server.h"
 
 namespace vcard {
