@@ -21,7 +21,7 @@ constexpr std::array<const char*, 4> kRomanNumerals = {"I", "II", "III", "IV"};
 
 // The dB scale beside the meters: the analog windows' steps, level with the lamps of these taller
 // meters (175 pixels), and a grey guide mark at the column's edge.
-constexpr std::array<look::TScaleMark, 7> kScale = {{
+constexpr std::array<look::TScaleLabel, 7> kScale = {{
     {"0", 6}, {"-5", 34}, {"-10", 62}, {"-20", 110}, {"-30", 146}, {"-40", 162}, {"-60", 174},
 }};
 constexpr int kScaleLeft = 63;

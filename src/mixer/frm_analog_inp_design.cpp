@@ -42,8 +42,8 @@ constexpr TPairColumns kPairs[] = {
 };
 
 // Scale labels right of each column: text and top (the meters' scale is every analog window's).
-constexpr design::TScaleMark kGainScale[] = {{"22.5", 10}, {"15", 44}, {"10", 66}, {"5", 89}, {"0", 112}};
-constexpr design::TScaleMark kGainUnit[] = {{"dB", 143}};
+constexpr design::TScaleLabel kGainScale[] = {{"22.5", 10}, {"15", 44}, {"10", 66}, {"5", 89}, {"0", 112}};
+constexpr design::TScaleLabel kGainUnit[] = {{"dB", 143}};
 
 // The channel-number labels under the faders.
 constexpr int kNumberX[] = {10, 32, 88, 110, 166, 188, 244, 266};

@@ -31,8 +31,8 @@ constexpr TMonitorColumn kColumns[] = {
     {240, "SpeedButton19", "SpeedButton21", "SpeedButton22", "SpeedButton26", "Panel4", "Slider5", "Slider6", "chkLink78"},
 };
 
-constexpr design::TScaleMark kLevelScale[] = {{"+12", 85}, {"0", 110}, {"-10", 131}, {"-20", 153}, {"-35", 184}};
-constexpr design::TScaleMark kLevelUnit[] = {{"dB", 221}};
+constexpr design::TScaleLabel kLevelScale[] = {{"+12", 85}, {"0", 110}, {"-10", 131}, {"-20", 153}, {"-35", 184}};
+constexpr design::TScaleLabel kLevelUnit[] = {{"dB", 221}};
 constexpr int kFaderPanelTop = 75;
 
 // The channel-number labels under the fader panels.

@@ -17,7 +17,7 @@ constexpr int kColumnX[] = {4, 82, 160, 238};  // the four pair columns, in both
 constexpr int kFaderMax = 511;                  // the faders' positions: 0 to 511
 
 // The fader scale right of a pair column: dB steps, then the infinity glyph and "dB" below.
-constexpr look::TScaleMark kFaderScale[] = {{"0", 10}, {"-5", 32}, {"-10", 52}, {"-20", 75}, {"-30", 96}};
+constexpr look::TScaleLabel kFaderScale[] = {{"0", 10}, {"-5", 32}, {"-10", 52}, {"-20", 75}, {"-30", 96}};
 
 // This window's guide marks keep their 5-pixel width, and its channel numbers are small.
 constexpr auto kGuideMark = look::With(look::FixedSize, look::GuideMark);
@@ -31,7 +31,7 @@ std::string ScaleName(const char* kind, int pair, int step) {
 void AddMeterScale(std::vector<TDesignRow>& rows, int pair, const char* column) {
   const int x = kColumnX[pair];
   int step = 0;
-  for (const look::TScaleMark& m : look::kMeterScale) {
+  for (const look::TScaleLabel& m : look::kMeterScale) {
     rows.push_back(Row<TLabel>(ScaleName("lbMeterScale", pair, step).c_str(), "pnMeters", {x + 55, m.top, 18, 11}, 0,
                                {m.text}, look::ScaleText));
     rows.push_back(Row<TLabel>(ScaleName("lbMeterGuide", pair, step).c_str(), column, {47, m.top + 2, 5, 11}, 0, {"--"},
@@ -43,7 +43,7 @@ void AddMeterScale(std::vector<TDesignRow>& rows, int pair, const char* column) 
 void AddFaderScale(std::vector<TDesignRow>& rows, int pair) {
   const int x = kColumnX[pair];
   int step = 0;
-  for (const look::TScaleMark& m : kFaderScale) {
+  for (const look::TScaleLabel& m : kFaderScale) {
     rows.push_back(Row<TLabel>(ScaleName("lbFaderScale", pair, step++).c_str(), "pnSliders", {x + 55, m.top, 18, 11}, 0,
                                {m.text}, look::ScaleText));
   }

@@ -3,16 +3,16 @@
 namespace mixer::design {
 
 void AddScaleLabels(std::vector<TDesignRow>& rows, TLabelNames& names, const char* parent, int x,
-                    std::span<const TScaleMark> marks) {
-  for (const TScaleMark& mark : marks) {
+                    std::span<const TScaleLabel> marks) {
+  for (const TScaleLabel& mark : marks) {
     rows.push_back(Row<forms::TLabel>(names.Next().c_str(), parent, {x, mark.top, 20, 11}, 0, {mark.text},
                                       look::ScaleText));
   }
 }
 
 void AddGuides(std::vector<TDesignRow>& rows, TLabelNames& names, const char* column, int offset,
-               std::span<const TScaleMark> marks) {
-  for (const TScaleMark& mark : marks) {
+               std::span<const TScaleLabel> marks) {
+  for (const TScaleLabel& mark : marks) {
     rows.push_back(Row<forms::TLabel>(names.Next().c_str(), column, {47, mark.top + offset, 5, 11}, 0, {"--"},
                                       look::GuideMark));
   }

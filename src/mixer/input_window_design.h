@@ -12,7 +12,7 @@
 
 namespace mixer::design {
 
-using look::TScaleMark;
+using look::TScaleLabel;
 
 // The input windows' faders: 0 to 32767.
 inline constexpr int kInputFaderMax = 32767;
@@ -28,11 +28,11 @@ class TLabelNames {
 
 // Scale labels at x, one per mark, in the given container.
 void AddScaleLabels(std::vector<TDesignRow>& rows, TLabelNames& names, const char* parent, int x,
-                    std::span<const TScaleMark> marks);
+                    std::span<const TScaleLabel> marks);
 // Grey guide marks at the right edge of a pair column, one per scale mark (the mark's top moved by
 // offset into the column's coordinates).
 void AddGuides(std::vector<TDesignRow>& rows, TLabelNames& names, const char* column, int offset,
-               std::span<const TScaleMark> marks);
+               std::span<const TScaleLabel> marks);
 // The two bracket glyphs under a fader pair (0xEB and 0xFB of the "Symbol" font) at 13 and 35.
 void AddBracketGlyphs(std::vector<TDesignRow>& rows, TLabelNames& names, const char* parent, int top);
 // A centred channel-number label: Tag and caption the 1-based channel number.

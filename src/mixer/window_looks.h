@@ -48,12 +48,12 @@ void Fader(controls::TSlider* fader, int max, int number);
 // ---- Labels and boxes ----
 
 // A scale label's text and its top in the container the window puts it in.
-struct TScaleMark {
+struct TScaleLabel {
   const char* text;
   int top;
 };
 // The dB steps of the analog windows' meters (163 pixels high), level with their lamps.
-inline constexpr TScaleMark kMeterScale[] = {{"0", 3},    {"-5", 24},   {"-10", 48}, {"-20", 96},
+inline constexpr TScaleLabel kMeterScale[] = {{"0", 3},    {"-5", 24},   {"-10", 48}, {"-20", 96},
                                              {"-30", 128}, {"-40", 144}, {"-60", 156}};
 
 // Scale texts, "dB" and channel numbers of the output window: the small font (9 pixels).

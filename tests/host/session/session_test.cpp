@@ -218,7 +218,7 @@ TEST_F(Logon, RunValuesThatDifferOnlyInCaseStartTheirProgramOnce) {
   std::ofstream(host.SystemDir() / "Probe.exe") << "placeholder of a Windows program\r\n";
   SetRun({{"A", "C:\\WINDOWS\\SYSTEM\\Probe.exe"}, {"B", "c:\\windows\\system\\PROBE.EXE"}});
   std::string output;
-  ASSERT_EQ(zelto::test::RunBounded({(zelto::test::BinDir() / "zelto-session").string(), "start"},
+  ASSERT_EQ(zelto::test::RunBounded({std::string(ZELTO_BIN_DIR) + "/zelto-session", "start"},
                                     zelto::test::EnvironmentWith({}), std::chrono::seconds(60), &output),
             0)
       << output;
