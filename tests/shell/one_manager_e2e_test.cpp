@@ -47,12 +47,7 @@ class OneManagerTest : public zelto::test::HostTest {
     return RunBounded(argv, zelto::test::EnvironmentWith({"QT_QPA_PLATFORM=offscreen"}), kSessionLimit, output);
   }
 
-  static bool ControlWindowShown(AutomatedProgram& manager) {
-    for (const QJsonValue& window : manager.Windows()) {
-      if (window.toObject().value("name").toString() == "MixControlWnd") return window.toObject().value("visible").toBool();
-    }
-    return false;
-  }
+  static bool ControlWindowShown(AutomatedProgram& manager) { return manager.Shown("MixControlWnd"); }
 };
 
 TEST_F(OneManagerTest, ASecondStartShowsTheRunningManagerAndEnds) {

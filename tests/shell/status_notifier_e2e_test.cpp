@@ -71,12 +71,7 @@ class DesktopManagerTest : public zelto::test::HostTest, public testing::WithPar
 
   QJsonObject TrayAnswer() { return manager->Request({{"op", "tray"}}); }
 
-  bool ControlWindowShown() {
-    for (const QJsonValue& window : manager->Windows()) {
-      if (window.toObject().value("name").toString() == "MixControlWnd") return window.toObject().value("visible").toBool();
-    }
-    return false;
-  }
+  bool ControlWindowShown() { return manager->Shown("MixControlWnd"); }
 
   std::unique_ptr<PrivateSessionBus> bus;
   std::unique_ptr<StatusNotifierTray> tray;
@@ -162,14 +157,8 @@ TEST(WaylandWithoutTrayTest, TheIconLivesInTheHostsOwnWindow) {
   ASSERT_TRUE(WaitFor([&] { return !(tray = manager.Request({{"op", "tray"}})).value("icons").toArray().isEmpty(); }));
   EXPECT_EQ(tray.value("platform").toString(), "wayland");
   EXPECT_EQ(tray.value("area").toString(), "window");
-  const auto shown = [&](const QString& name) {
-    for (const QJsonValue& window : manager.Windows()) {
-      if (window.toObject().value("name").toString() == name) return window.toObject().value("visible").toBool();
-    }
-    return false;
-  };
   manager.Request({{"op", "tray"}, {"event", "dblclick"}});
-  EXPECT_TRUE(WaitFor([&] { return shown("MixControlWnd"); }));
+  EXPECT_TRUE(WaitFor([&] { return manager.Shown("MixControlWnd"); }));
 }
 
 }  // namespace

@@ -145,6 +145,13 @@ std::optional<QJsonObject> AutomatedProgram::WaitForMessageBox(const std::string
   return std::nullopt;
 }
 
+QJsonObject AutomatedProgram::Window(const QString& name) {
+  for (const QJsonValue& window : Windows()) {
+    if (window.toObject().value("name").toString() == name) return window.toObject();
+  }
+  return {};
+}
+
 void AutomatedProgram::Answer(const std::string& button) {
   Request({{"op", "answer"}, {"button", QString::fromStdString(button)}});
 }

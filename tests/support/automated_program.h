@@ -43,6 +43,10 @@ class AutomatedProgram {
   void Answer(const std::string& button);
   // Every top-level window and box.
   QJsonArray Windows();
+  // The top-level window of that name as Windows() describes it; empty when there is none.
+  QJsonObject Window(const QString& name);
+  // Whether that window is shown.
+  bool Shown(const QString& name) { return Window(name).value("visible").toBool(); }
   // The exit status once the program has ended; nullopt when it still runs after the time.
   std::optional<int> WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(20));
   pid_t Pid() const { return pid_; }

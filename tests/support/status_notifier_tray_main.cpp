@@ -125,8 +125,23 @@ class Tray : public QObject, protected QDBusContext {
     out["ItemIsMenu"] = map.value("ItemIsMenu").toBool();
     out["Menu"] = map.value("Menu").value<QDBusObjectPath>().path();
     bool bytesRight = true;
+    out["IconSizes"] = ReadPixmaps(map.value("IconPixmap").value<QDBusArgument>(), &bytesRight);
+    out["IconBytesRight"] = bytesRight;
+    const QDBusArgument tip = map.value("ToolTip").value<QDBusArgument>();
+    QString tipIcon, tipTitle, tipText;
+    tip.beginStructure();
+    tip >> tipIcon;
+    ReadPixmaps(tip, &bytesRight);
+    tip >> tipTitle >> tipText;
+    tip.endStructure();
+    out["ToolTipTitle"] = tipTitle;
+    return out;
+  }
+
+  // An array of pictures (width, height, ARGB bytes): their sizes; *bytesRight turns false when
+  // one holds other than width * height * 4 bytes.
+  static QJsonArray ReadPixmaps(const QDBusArgument& pixmaps, bool* bytesRight) {
     QJsonArray sizes;
-    const QDBusArgument pixmaps = map.value("IconPixmap").value<QDBusArgument>();
     pixmaps.beginArray();
     while (!pixmaps.atEnd()) {
       int width = 0, height = 0;
@@ -135,28 +150,10 @@ class Tray : public QObject, protected QDBusContext {
       pixmaps >> width >> height >> bytes;
       pixmaps.endStructure();
       sizes.append(QJsonArray{width, height});
-      if (bytes.size() != width * height * 4) bytesRight = false;
+      if (bytes.size() != width * height * 4) *bytesRight = false;
     }
     pixmaps.endArray();
-    out["IconSizes"] = sizes;
-    out["IconBytesRight"] = bytesRight;
-    const QDBusArgument tip = map.value("ToolTip").value<QDBusArgument>();
-    QString tipIcon, tipTitle, tipText;
-    tip.beginStructure();
-    tip >> tipIcon;
-    tip.beginArray();
-    while (!tip.atEnd()) {
-      int width = 0, height = 0;
-      QByteArray bytes;
-      tip.beginStructure();
-      tip >> width >> height >> bytes;
-      tip.endStructure();
-    }
-    tip.endArray();
-    tip >> tipTitle >> tipText;
-    tip.endStructure();
-    out["ToolTipTitle"] = tipTitle;
-    return out;
+    return sizes;
   }
 
   QJsonObject Call(const QString& service, const QString& method) {
