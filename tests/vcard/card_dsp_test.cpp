@@ -125,7 +125,8 @@ TEST_F(CardDspTest, PlayMuteSilencesPlaybackNotTheMonitor) {
   EXPECT_NEAR(Output(0), MonitorGain(65534) * JackValue(0), 1e-6);
 }
 
-TEST_F(CardDspTest, GainChangesGlideOverOneCycle) {
+// A cycle of kFrames at 48 kHz is as long as a glide there: the gains reach their targets at its end.
+TEST_F(CardDspTest, GainChangesGlideInAStraightLine) {
   Settle();
   card.outputVolume[0] = 0;
   card.inputGain[1] = 65534;

@@ -10,10 +10,6 @@
 namespace vcard {
 namespace {
 
-struct Glide {
-  float from, to;
-};
-
 constexpr double kPi = 3.14159265358979323846;
 constexpr std::array<float, CardDsp::kMaxFrames> kSilentRun{};
 
@@ -26,6 +22,13 @@ int SourceJack(int input, int source) {
   }
 }
 
+// The analog input a jack feeds, or -1 (S/PDIF in has no input gain).
+int InputOfJack(int jack) {
+  if (jack >= kJackSpdif) return -1;
+  if (jack >= kJackCd) return 2 * kCdPair + jack - kJackCd;
+  return jack >= kJackMic ? jack - kJackMic : jack;
+}
+
 // The demo programme of a jack: seed and loudness as the synthesized model gives its inputs.
 std::uint32_t DemoSeed(int slot, int jack) {
   const auto base = static_cast<std::uint32_t>(slot * 64);
@@ -34,42 +37,32 @@ std::uint32_t DemoSeed(int slot, int jack) {
   if (jack >= kJackMic) return base + 4 * static_cast<std::uint32_t>(jack - kJackMic) + kSourceMic;
   return base + 4 * static_cast<std::uint32_t>(jack) + kSourceLine;
 }
-float DemoLoudness(int jack) {
-  if (jack >= kJackSpdif) return 0.9f;
-  if (jack >= kJackCd) return 0.95f;
-  if (jack >= kJackMic) return 0.45f;
-  return 0.8f;
+// Where the demo programme of a jack peaks on its record device, in dBFS, at the input gain a card
+// is installed with: CD the loudest, line 1.5 dB and a microphone 6.5 dB below it (as such sources
+// stand to each other), S/PDIF in as loud as CD. A first recording keeps 3 dB of headroom, and the
+// input gain can still be turned up a little before it clips.
+double DemoPeakDecibels(int jack) {
+  if (jack >= kJackCd) return -3.0;  // CD and S/PDIF in
+  if (jack >= kJackMic) return -9.5;
+  return -4.5;
 }
 
-// dst = src * gain, the gain moving in a straight line from `from` to `to` over the run.
-void Scale(float* __restrict dst, const float* __restrict src, std::uint32_t frames, float from, float to) {
-  if (from == to) {
-    if (to == 0.0f) {
-      std::memset(dst, 0, frames * sizeof(float));
-    } else if (to == 1.0f) {
-      std::memcpy(dst, src, frames * sizeof(float));
-    } else {
-      for (std::uint32_t i = 0; i < frames; ++i) dst[i] = src[i] * to;
-    }
-    return;
-  }
-  const float step = (to - from) / static_cast<float>(frames);
-  for (std::uint32_t i = 0; i < frames; ++i) dst[i] = src[i] * (from + step * static_cast<float>(i + 1));
+// A sample as the card takes it: one that is not a number, is infinite or beyond 2^64 is
+// silence (the card's largest gains, under 2^8, keep anything below it finite).
+inline float Sane(float x) { return std::fabs(x) < 0x1p64f ? x : 0.0f; }
+
+// dst = src * gain, the gain gliding.
+void Scale(float* __restrict dst, const float* __restrict src, std::uint32_t frames, Glide gain) {
+  for (std::uint32_t i = 0; i < frames; ++i) dst[i] = Sane(src[i]) * gain.At(i);
 }
 
 // dst += src * gain, gliding as Scale does.
-void AddScaled(float* __restrict dst, const float* __restrict src, std::uint32_t frames, float from, float to) {
-  if (from == to) {
-    if (to == 0.0f) return;
-    for (std::uint32_t i = 0; i < frames; ++i) dst[i] += src[i] * to;
-    return;
-  }
-  const float step = (to - from) / static_cast<float>(frames);
-  for (std::uint32_t i = 0; i < frames; ++i) dst[i] += src[i] * (from + step * static_cast<float>(i + 1));
+void AddScaled(float* __restrict dst, const float* __restrict src, std::uint32_t frames, Glide gain) {
+  for (std::uint32_t i = 0; i < frames; ++i) dst[i] += Sane(src[i]) * gain.At(i);
 }
 
 // The largest |sample| as 0..32767. Compares the bit patterns of the magnitudes, which order as
-// the values do (and put a NaN above everything, so it reads as full scale).
+// the values do.
 std::uint32_t PeakOf(const float* samples, std::uint32_t frames);
 
 // Raises a peak that the service thread may take (and zero) at any moment: never lowers it.
@@ -86,7 +79,7 @@ inline std::uint32_t MagnitudeBits(float x) {
   return bits & 0x7FFFFFFFu;
 }
 
-// 0..32767 of the largest magnitude's bits (a NaN reads as full scale).
+// 0..32767 of the largest magnitude's bits.
 std::uint32_t PeakFromBits(std::uint32_t largest) {
   float magnitude;
   std::memcpy(&magnitude, &largest, 4);
@@ -104,30 +97,33 @@ ZELTO_DSP_CLONES std::uint32_t PeakOf(const float* samples, std::uint32_t frames
   return PeakFromBits(largest);
 }
 
-// dst = a * ga + b * gb, each gain gliding from its first to its second value, in one pass that
-// also finds the peak of dst. Returns the peak (0..32767).
-ZELTO_DSP_CLONES std::uint32_t MixPeak(float* __restrict dst, const float* __restrict a, Glide ga, const float* __restrict b, Glide gb,
-                      std::uint32_t frames) {
+// dst = a * ga + b * gb in one pass that also finds the peak of dst; returns the peak (0..32767).
+// The frames where a gain glides come first, then the steady rest, where a gain of 0 leaves its
+// input out (so a silent path writes exact zeros, +0.0, whatever its input holds).
+ZELTO_DSP_CLONES std::uint32_t MixPeak(float* __restrict dst, const float* __restrict a, Glide ga,
+                                       const float* __restrict b, Glide gb, std::uint32_t frames) {
   std::uint32_t largest = 0;
-  if (ga.from == ga.to && gb.from == gb.to) {
-    const float x = ga.to, y = gb.to;
-    if (y == 0.0f) {
-      for (std::uint32_t i = 0; i < frames; ++i) {
-        dst[i] = a[i] * x;
-        largest = std::max(largest, MagnitudeBits(dst[i]));
-      }
-    } else {
-      for (std::uint32_t i = 0; i < frames; ++i) {
-        dst[i] = a[i] * x + b[i] * y;
-        largest = std::max(largest, MagnitudeBits(dst[i]));
-      }
+  const std::uint32_t gliding = std::max(ga.length, gb.length);
+  for (std::uint32_t i = 0; i < gliding; ++i) {
+    dst[i] = Sane(a[i]) * ga.At(i) + Sane(b[i]) * gb.At(i);
+    largest = std::max(largest, MagnitudeBits(dst[i]));
+  }
+  const float x = ga.end, y = gb.end;
+  if (x == 0.0f && y == 0.0f) {
+    std::memset(dst + gliding, 0, (frames - gliding) * sizeof(float));
+  } else if (y == 0.0f) {
+    for (std::uint32_t i = gliding; i < frames; ++i) {
+      dst[i] = Sane(a[i]) * x;
+      largest = std::max(largest, MagnitudeBits(dst[i]));
+    }
+  } else if (x == 0.0f) {
+    for (std::uint32_t i = gliding; i < frames; ++i) {
+      dst[i] = Sane(b[i]) * y;
+      largest = std::max(largest, MagnitudeBits(dst[i]));
     }
   } else {
-    const float sa = (ga.to - ga.from) / static_cast<float>(frames);
-    const float sb = (gb.to - gb.from) / static_cast<float>(frames);
-    for (std::uint32_t i = 0; i < frames; ++i) {
-      const float n = static_cast<float>(i + 1);
-      dst[i] = a[i] * (ga.from + sa * n) + b[i] * (gb.from + sb * n);
+    for (std::uint32_t i = gliding; i < frames; ++i) {
+      dst[i] = Sane(a[i]) * x + Sane(b[i]) * y;
       largest = std::max(largest, MagnitudeBits(dst[i]));
     }
   }
@@ -161,23 +157,16 @@ CardMix MixOf(const CardState& card) {
 }
 
 CardDsp::CardDsp(int slot) : slot_(slot) {
-  Store(CardMix{});
   for (auto& peak : recordPeaks_) peak.store(0);
   for (auto& peak : outputPeaks_) peak.store(0);
+  const CardState installed = DefaultCard(slot);
   for (int jack = 0; jack < kInputJacks; ++jack) {
     oscCos_[jack] = 1.0f;
     oscSin_[jack] = 0.0f;
+    const int input = InputOfJack(jack);
+    const double gain = input < 0 ? 1.0 : InputGain(installed.inputGain[input]);
+    demoLoudness_[jack] = static_cast<float>(std::pow(10.0, DemoPeakDecibels(jack) / 20.0) / gain);
   }
-}
-
-void CardDsp::Store(const CardMix& mix) {
-  constexpr auto relaxed = std::memory_order_relaxed;
-  for (int input = 0; input < kInputsPerCard; ++input) {
-    for (int source = 0; source < 3; ++source) source_[input][source].store(mix.source[input][source], relaxed);
-    monitor_[input].store(mix.monitor[input], relaxed);
-    monitoring_[input].store(static_cast<std::uint8_t>(mix.monitoring[input]), relaxed);
-  }
-  for (int output = 0; output < kOutputJacks; ++output) play_[output].store(mix.play[output], relaxed);
 }
 
 std::array<std::int32_t, 2> CardDsp::TakePeaks(Direction direction, int pair) {
@@ -189,21 +178,41 @@ std::array<std::int32_t, 2> CardDsp::TakePeaks(Direction direction, int pair) {
 void CardDsp::Process(const CardBuffers& buffers, std::uint32_t frames, std::uint32_t rate) {
   if (rate != rate_ && rate > 0) {
     rate_ = rate;
+    glideFrames_ = GlideFrames(rate);
     for (int jack = 0; jack < kInputJacks; ++jack) {
       oscStepCos_[jack] = 0.0f;  // the oscillators are tuned again for the new rate
     }
   }
+  mix_.Take();
+  Aim(mix_.Current());
   CardBuffers run = buffers;
-  bool first = true;
   for (std::uint32_t done = 0; done < frames;) {
     const std::uint32_t length = std::min(frames - done, kMaxFrames);
-    ProcessRun(run, length, first);
-    first = false;
+    ProcessRun(run, length);
     done += length;
     for (auto& p : run.play) p = p ? p + length : nullptr;
     for (auto& p : run.jacks) p = p ? p + length : nullptr;
     for (auto& p : run.record) p = p ? p + length : nullptr;
     for (auto& p : run.outputs) p = p ? p + length : nullptr;
+  }
+}
+
+// Sets every gain's target for this cycle: the mix, and what the graph says about recording.
+void CardDsp::Aim(const CardMix& mix) {
+  const std::uint32_t recording = recording_.load(std::memory_order_relaxed);
+  for (int input = 0; input < kInputsPerCard; ++input) {
+    for (int source = 0; source < 3; ++source) source_[input][source].Aim(mix.source[input][source], glideFrames_);
+  }
+  for (int output = 0; output < kOutputJacks; ++output) {
+    float play = mix.play[output];
+    if (output < kInputsPerCard) {
+      const Monitoring mode = mix.monitoring[output];
+      const bool recorded = recording >> (output / 2) & 1u;
+      const bool heard = mode == Monitoring::On || (recorded && mode != Monitoring::Off);
+      if (mode == Monitoring::OnPunch && recorded) play = 0.0f;  // the input replaces the playback
+      monitor_[output].Aim(heard ? mix.monitor[output] : 0.0f, glideFrames_);
+    }
+    play_[output].Aim(play, glideFrames_);
   }
 }
 
@@ -215,7 +224,7 @@ void CardDsp::MakeDemo(int jack, std::uint32_t frames) {
     oscStepSin_[jack] = static_cast<float>(std::sin(2 * kPi * hertz / rate_));
   }
   const std::uint32_t seed = DemoSeed(slot_, jack);
-  const float loudness = DemoLoudness(jack);
+  const float loudness = demoLoudness_[jack];
   const float from = demoLevel_[jack];
   const float to = loudness * static_cast<float>(ProgrammeLevel(seed, seconds_ + double(frames) / rate_));
   demoLevel_[jack] = to;
@@ -244,16 +253,9 @@ const float* CardDsp::Jack(const CardBuffers& buffers, int jack, std::uint32_t f
   return demoBuffer_[jack].data();
 }
 
-void CardDsp::ProcessRun(const CardBuffers& buffers, std::uint32_t frames, bool first) {
-  constexpr auto relaxed = std::memory_order_relaxed;
-  // Gains glide over the first run of a cycle only.
-  auto glide = [first](float& now, float target) {
-    const float from = now;
-    if (first) now = target;
-    return Glide{from, now};
-  };
+void CardDsp::ProcessRun(const CardBuffers& buffers, std::uint32_t frames) {
   // Recording pairs: each analog input's selected source times its gain (a source change
-  // crossfades over the cycle); S/PDIF in as it comes.
+  // crossfades); S/PDIF in as it comes.
   std::array<float*, kDeviceChannels> record;
   for (int channel = 0; channel < kDeviceChannels; ++channel) {
     record[channel] = buffers.record[channel] ? buffers.record[channel] : recordScratch_[channel].data();
@@ -264,9 +266,9 @@ void CardDsp::ProcessRun(const CardBuffers& buffers, std::uint32_t frames, bool 
     std::array<const float*, 3> ins{};
     int heard = 0;
     for (int source = 0; source < 3; ++source) {
-      const Glide g = glide(sourceNow_[input][source], source_[input][source].load(relaxed));
+      const Glide g = source_[input][source].Run(frames);
       const int jack = SourceJack(input, source);
-      if ((g.from == 0.0f && g.to == 0.0f) || jack < 0) continue;
+      if (g.SteadyAt(0.0f) || jack < 0) continue;
       gains[heard] = g;
       ins[heard++] = Jack(buffers, jack, frames);
     }
@@ -276,11 +278,11 @@ void CardDsp::ProcessRun(const CardBuffers& buffers, std::uint32_t frames, bool 
       peak = 0;
     } else if (heard <= 2) {
       peak = MixPeak(record[input], ins[0], gains[0], heard == 2 ? ins[1] : ins[0],
-                     heard == 2 ? gains[1] : Glide{0.0f, 0.0f}, frames);
+                     heard == 2 ? gains[1] : Glide::Steady(0.0f), frames);
     } else {
-      Scale(record[input], ins[0], frames, gains[0].from, gains[0].to);
-      AddScaled(record[input], ins[1], frames, gains[1].from, gains[1].to);
-      AddScaled(record[input], ins[2], frames, gains[2].from, gains[2].to);
+      Scale(record[input], ins[0], frames, gains[0]);
+      AddScaled(record[input], ins[1], frames, gains[1]);
+      AddScaled(record[input], ins[2], frames, gains[2]);
       peak = PeakOf(record[input], frames);
     }
     Raise(recordPeaks_[input], peak);
@@ -288,27 +290,19 @@ void CardDsp::ProcessRun(const CardBuffers& buffers, std::uint32_t frames, bool 
   for (int side = 0; side < 2; ++side) {
     const int channel = 2 * kSpdifPair + side;
     const float* in = Jack(buffers, kJackSpdif + side, frames);
-    std::memcpy(record[channel], in, frames * sizeof(float));
-    Raise(recordPeaks_[channel], PeakOf(record[channel], frames));
+    Raise(recordPeaks_[channel], MixPeak(record[channel], in, Glide::Steady(1.0f), in, Glide::Steady(0.0f), frames));
   }
 
   // Output jacks: playback times its gain, plus the monitored input.
-  const std::uint32_t recording = recording_.load(relaxed);
   for (int output = 0; output < kOutputJacks; ++output) {
     float* out = buffers.outputs[output] ? buffers.outputs[output] : outputScratch_.data();
     const float* play = buffers.play[output] ? buffers.play[output] : kSilentRun.data();
-    float playTarget = play_[output].load(relaxed);
+    const Glide p = play_[output].Run(frames);
     if (output < kInputsPerCard) {
-      const auto mode = static_cast<Monitoring>(monitoring_[output].load(relaxed));
-      const bool recorded = recording >> (output / 2) & 1u;
-      const bool heard = mode == Monitoring::On || (recorded && mode != Monitoring::Off);
-      if (mode == Monitoring::OnPunch && recorded) playTarget = 0.0f;  // the input replaces the playback
-      const Glide p = glide(playNow_[output], playTarget);
-      const Glide m = glide(monitorNow_[output], heard ? monitor_[output].load(relaxed) : 0.0f);
+      const Glide m = monitor_[output].Run(frames);
       Raise(outputPeaks_[output], MixPeak(out, play, p, record[output], m, frames));
     } else {
-      const Glide p = glide(playNow_[output], playTarget);
-      Raise(outputPeaks_[output], MixPeak(out, play, p, play, Glide{0.0f, 0.0f}, frames));
+      Raise(outputPeaks_[output], MixPeak(out, play, p, play, Glide::Steady(0.0f), frames));
     }
   }
   seconds_ += static_cast<double>(frames) / rate_;

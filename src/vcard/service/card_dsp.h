@@ -6,6 +6,11 @@
 // Two threads meet here and nothing else: the service thread stores what the card's state means
 // (Store) and takes peaks (TakePeaks); the graph's real-time thread runs Process. They share only
 // atomics; Process allocates nothing, locks nothing, makes no system call and logs nothing.
+//
+// A stored mix reaches Process whole (never half of one change and half of the next), and every
+// gain glides to its new value over a fixed time (glide.h), whatever the cycle's length. A sample
+// that is not a number, infinite, or absurdly large (2^64 and beyond: no signal comes near it, and
+// below it no gain of the card can overflow) is silence: it reaches no output and lights no meter.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -13,6 +18,8 @@
 #include "vcard/protocol/card_contract.h"
 #include "vcard/protocol/device_names.h"
 #include "vcard/service/card_state.h"
+#include "vcard/service/glide.h"
+#include "vcard/service/handover.h"
 
 namespace vcard {
 
@@ -59,8 +66,8 @@ class CardDsp {
   CardDsp(const CardDsp&) = delete;
   CardDsp& operator=(const CardDsp&) = delete;
 
-  // --- service thread ---
-  void Store(const CardMix& mix);
+  // --- service thread (one thread at a time) ---
+  void Store(const CardMix& mix) { mix_.Publish(mix); }
   // Largest |sample| of each channel of a pair since the last take, as 0..32767; resets them.
   // Inputs: the recording pair; outputs: the output jacks (pair 5: S/PDIF).
   std::array<std::int32_t, 2> TakePeaks(Direction direction, int pair);
@@ -74,32 +81,34 @@ class CardDsp {
   std::uint32_t Recording() const { return recording_.load(std::memory_order_relaxed); }
 
   // --- real-time thread ---
-  // Processes one cycle at the given rate; gain changes glide over the cycle.
+  // Processes one cycle at the given rate.
   void Process(const CardBuffers& buffers, std::uint32_t frames, std::uint32_t rate);
 
  private:
-  void ProcessRun(const CardBuffers& buffers, std::uint32_t frames, bool first);
+  void Aim(const CardMix& mix);
+  void ProcessRun(const CardBuffers& buffers, std::uint32_t frames);
   const float* Jack(const CardBuffers& buffers, int jack, std::uint32_t frames);
   void MakeDemo(int jack, std::uint32_t frames);
 
   const int slot_;
   // Shared with the service thread and the engine.
-  std::array<std::array<std::atomic<float>, 3>, kInputsPerCard> source_;
-  std::array<std::atomic<float>, kInputsPerCard> monitor_;
-  std::array<std::atomic<std::uint8_t>, kInputsPerCard> monitoring_;
-  std::array<std::atomic<float>, kOutputJacks> play_;
+  Handover<CardMix> mix_;
   std::array<std::atomic<std::uint32_t>, kDeviceChannels> recordPeaks_;
   std::array<std::atomic<std::uint32_t>, kOutputJacks> outputPeaks_;
   std::atomic<std::uint32_t> recording_{0};
   std::atomic<std::uint32_t> linkedJacks_{0};
   std::atomic<bool> demo_{true};
 
-  // The real-time thread's own: gains now, the demo programme's clock and oscillators, and
+  // The demo programme's loudness per jack (made once).
+  std::array<float, kInputJacks> demoLoudness_{};
+
+  // The real-time thread's own: the gains, the demo programme's clock and oscillators, and
   // room for what has no buffer of its own.
-  std::array<std::array<float, 3>, kInputsPerCard> sourceNow_{};
-  std::array<float, kInputsPerCard> monitorNow_{};
-  std::array<float, kOutputJacks> playNow_{};
+  std::array<std::array<Ramp, 3>, kInputsPerCard> source_{};
+  std::array<Ramp, kInputsPerCard> monitor_{};
+  std::array<Ramp, kOutputJacks> play_{};
   std::uint32_t rate_ = 48000;
+  std::uint32_t glideFrames_ = GlideFrames(48000);
   double seconds_ = 0;
   std::array<float, kInputJacks> demoLevel_{};
   std::array<float, kInputJacks> oscCos_{}, oscSin_{}, oscStepCos_{}, oscStepSin_{};
