@@ -99,13 +99,14 @@ ZELTO_DSP_CLONES std::uint32_t PeakOf(const float* samples, std::uint32_t frames
 
 // dst = a * ga + b * gb in one pass that also finds the peak of dst; returns the peak (0..32767).
 // The frames where a gain glides come first, then the steady rest, where a gain of 0 leaves its
-// input out (so a silent path writes exact zeros, +0.0, whatever its input holds).
+// input out: a silent path writes exact zeros (+0.0).
 ZELTO_DSP_CLONES std::uint32_t MixPeak(float* __restrict dst, const float* __restrict a, Glide ga,
                                        const float* __restrict b, Glide gb, std::uint32_t frames) {
   std::uint32_t largest = 0;
   const std::uint32_t gliding = std::max(ga.length, gb.length);
   for (std::uint32_t i = 0; i < gliding; ++i) {
-    dst[i] = Sane(a[i]) * ga.At(i) + Sane(b[i]) * gb.At(i);
+    // + 0: where both gains have reached 0, -0 becomes +0.
+    dst[i] = Sane(a[i]) * ga.At(i) + Sane(b[i]) * gb.At(i) + 0.0f;
     largest = std::max(largest, MagnitudeBits(dst[i]));
   }
   const float x = ga.end, y = gb.end;
