@@ -120,30 +120,28 @@ TEST(CardDspNonFinite, SamplesThatAreNotNumbersOrInfiniteAreSilence) {
   }
 }
 
-// Beyond silence: a sample far beyond any signal (2^64 and up) is not carried either, where the
-// card's largest gains would make it infinite; a large one below it passes as any sample does.
-TEST(CardDspNonFinite, AbsurdlyLargeSamplesAreSilenceLargeOnesPass) {
-  for (float huge : {0x1p64f, -std::numeric_limits<float>::max()}) {
-    SCOPED_TRACE(huge);
-    DspRig rig(kFrames);
-    CardState card = Monitoring();
-    card.inputGain.fill(65534);     // +22.5 dB
-    card.monitorLevel.fill(65534);  // +12 dB
-    rig.dsp->Store(MixOf(card));
-    rig.Settle(48000);
-    rig.jacks[kJackLine][7] = huge;
-    rig.play[0][7] = huge;
-    rig.Run(48000);
-    EXPECT_EQ(rig.record[0][7], 0.0f);
-    EXPECT_EQ(rig.outputs[0][7], 0.0f);
-    EXPECT_NE(rig.outputs[0][6], 0.0f);  // the frames beside it carry their sources
-  }
+// A finite sample that the gains would carry beyond float's range gives silence where it would
+// have overflowed; one that stays in range passes as any sample does, however large.
+TEST(CardDspNonFinite, ResultsThatWouldOverflowAreSilenceLargeSamplesPass) {
   DspRig rig(kFrames);
-  rig.dsp->Store(MixOf(DefaultCard(0)));
+  CardState card = Monitoring();
+  card.inputGain.fill(65534);     // +22.5 dB
+  card.monitorLevel.fill(65534);  // +12 dB
+  rig.dsp->Store(MixOf(card));
   rig.Settle(48000);
-  rig.play[0][7] = 1e6f;
+  rig.jacks[kJackLine][7] = std::numeric_limits<float>::max() / 2;  // line 1, recorded on pair 1-2
+  rig.play[2][7] = -1e30f;                                            // output 3
   rig.Run(48000);
-  EXPECT_EQ(rig.outputs[0][7], 1e6f);
+  EXPECT_EQ(rig.record[0][7], 0.0f);
+  EXPECT_EQ(rig.outputs[0][7], RigPlayValue(0));  // the monitored input silent, the playback there
+  EXPECT_NE(rig.record[0][6], 0.0f);               // the frames beside it carry their sources
+  EXPECT_FLOAT_EQ(rig.outputs[2][7], -1e30f);
+  for (int channel = 0; channel < kDeviceChannels; ++channel) {
+    for (std::uint32_t i = 0; i < kFrames; ++i) {
+      ASSERT_TRUE(std::isfinite(rig.record[channel][i])) << "record " << channel << " frame " << i;
+      ASSERT_TRUE(std::isfinite(rig.outputs[channel][i])) << "output " << channel << " frame " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -47,18 +47,20 @@ double DemoPeakDecibels(int jack) {
   return -4.5;
 }
 
-// A sample as the card takes it: one that is not a number, is infinite or beyond 2^64 is
-// silence (the card's largest gains, under 2^8, keep anything below it finite).
-inline float Sane(float x) { return std::fabs(x) < 0x1p64f ? x : 0.0f; }
+// A sample that is not a number or infinite, as silence.
+inline float Sane(float x) { return std::fabs(x) <= 0x1.fffffep127f ? x : 0.0f; }
+
+// The bits of every magnitude at or above infinity's: not a number or infinite.
+constexpr std::uint32_t kInfinityBits = 0x7F800000u;
 
 // dst = src * gain, the gain gliding.
 void Scale(float* __restrict dst, const float* __restrict src, std::uint32_t frames, Glide gain) {
-  for (std::uint32_t i = 0; i < frames; ++i) dst[i] = Sane(src[i]) * gain.At(i);
+  for (int i = 0; i < static_cast<int>(frames); ++i) dst[i] = Sane(src[i]) * gain.At(i);
 }
 
 // dst += src * gain, gliding as Scale does.
 void AddScaled(float* __restrict dst, const float* __restrict src, std::uint32_t frames, Glide gain) {
-  for (std::uint32_t i = 0; i < frames; ++i) dst[i] += Sane(src[i]) * gain.At(i);
+  for (int i = 0; i < static_cast<int>(frames); ++i) dst[i] += Sane(src[i]) * gain.At(i);
 }
 
 // The largest |sample| as 0..32767. Compares the bit patterns of the magnitudes, which order as
@@ -97,37 +99,57 @@ ZELTO_DSP_CLONES std::uint32_t PeakOf(const float* samples, std::uint32_t frames
   return PeakFromBits(largest);
 }
 
-// dst = a * ga + b * gb in one pass that also finds the peak of dst; returns the peak (0..32767).
-// The frames where a gain glides come first, then the steady rest, where a gain of 0 leaves its
-// input out: a silent path writes exact zeros (+0.0).
-ZELTO_DSP_CLONES std::uint32_t MixPeak(float* __restrict dst, const float* __restrict a, Glide ga,
-                                       const float* __restrict b, Glide gb, std::uint32_t frames) {
+// dst = a * ga + b * gb in one pass that also finds the largest magnitude's bits. The frames where
+// a gain glides come first, then the steady rest, where a gain of 0 leaves its input out: a silent
+// path writes exact zeros (+0.0), whatever its input holds. `careful`: samples that are not
+// numbers or are infinite count as silence, and so does a result that overflows.
+template <bool careful>
+[[gnu::always_inline]] inline std::uint32_t Mix(float* __restrict dst, const float* __restrict a, Glide ga,
+                                                const float* __restrict b, Glide gb, std::uint32_t frames) {
+  auto in = [](float x) { return careful ? Sane(x) : x; };
+  auto out = [](float x) { return careful ? Sane(x) : x; };
   std::uint32_t largest = 0;
   const std::uint32_t gliding = std::max(ga.length, gb.length);
-  for (std::uint32_t i = 0; i < gliding; ++i) {
+  for (int i = 0; i < static_cast<int>(gliding); ++i) {
     // + 0: where both gains have reached 0, -0 becomes +0.
-    dst[i] = Sane(a[i]) * ga.At(i) + Sane(b[i]) * gb.At(i) + 0.0f;
+    dst[i] = out(in(a[i]) * ga.At(i) + in(b[i]) * gb.At(i) + 0.0f);
     largest = std::max(largest, MagnitudeBits(dst[i]));
   }
+  // The steady rest, counted from its own start (loops from 0 vectorize best).
+  float* __restrict to = dst + gliding;
+  const float* __restrict p = a + gliding;
+  const float* __restrict q = b + gliding;
+  const std::uint32_t rest = frames - gliding;
   const float x = ga.end, y = gb.end;
   if (x == 0.0f && y == 0.0f) {
-    std::memset(dst + gliding, 0, (frames - gliding) * sizeof(float));
+    std::memset(to, 0, rest * sizeof(float));
   } else if (y == 0.0f) {
-    for (std::uint32_t i = gliding; i < frames; ++i) {
-      dst[i] = Sane(a[i]) * x;
-      largest = std::max(largest, MagnitudeBits(dst[i]));
+    for (std::uint32_t i = 0; i < rest; ++i) {
+      to[i] = out(in(p[i]) * x);
+      largest = std::max(largest, MagnitudeBits(to[i]));
     }
   } else if (x == 0.0f) {
-    for (std::uint32_t i = gliding; i < frames; ++i) {
-      dst[i] = Sane(b[i]) * y;
-      largest = std::max(largest, MagnitudeBits(dst[i]));
+    for (std::uint32_t i = 0; i < rest; ++i) {
+      to[i] = out(in(q[i]) * y);
+      largest = std::max(largest, MagnitudeBits(to[i]));
     }
   } else {
-    for (std::uint32_t i = gliding; i < frames; ++i) {
-      dst[i] = Sane(a[i]) * x + Sane(b[i]) * y;
-      largest = std::max(largest, MagnitudeBits(dst[i]));
+    for (std::uint32_t i = 0; i < rest; ++i) {
+      to[i] = out(in(p[i]) * x + in(q[i]) * y);
+      largest = std::max(largest, MagnitudeBits(to[i]));
     }
   }
+  return largest;
+}
+
+// Mix, and the peak of dst (0..32767). A sample that is not a number or infinite, in an input
+// whose gain is not a steady 0, makes a result that is not finite either (NaN times anything,
+// infinity times anything but 0 and plus anything), which the peak's pass sees: only then is the
+// run mixed again, carefully. So such samples cost nothing until they come.
+ZELTO_DSP_CLONES std::uint32_t MixPeak(float* __restrict dst, const float* __restrict a, Glide ga,
+                                       const float* __restrict b, Glide gb, std::uint32_t frames) {
+  std::uint32_t largest = Mix<false>(dst, a, ga, b, gb, frames);
+  if (largest >= kInfinityBits) largest = Mix<true>(dst, a, ga, b, gb, frames);
   return PeakFromBits(largest);
 }
 
@@ -184,8 +206,12 @@ void CardDsp::Process(const CardBuffers& buffers, std::uint32_t frames, std::uin
       oscStepCos_[jack] = 0.0f;  // the oscillators are tuned again for the new rate
     }
   }
-  mix_.Take();
-  Aim(mix_.Current());
+  // The gains' targets move only with a new mix or a change of what is recorded.
+  const std::uint32_t recording = recording_.load(std::memory_order_relaxed);
+  if (mix_.Take() || recording != aimedRecording_) {
+    Aim(mix_.Current(), recording);
+    aimedRecording_ = recording;
+  }
   CardBuffers run = buffers;
   for (std::uint32_t done = 0; done < frames;) {
     const std::uint32_t length = std::min(frames - done, kMaxFrames);
@@ -198,9 +224,8 @@ void CardDsp::Process(const CardBuffers& buffers, std::uint32_t frames, std::uin
   }
 }
 
-// Sets every gain's target for this cycle: the mix, and what the graph says about recording.
-void CardDsp::Aim(const CardMix& mix) {
-  const std::uint32_t recording = recording_.load(std::memory_order_relaxed);
+// Sets every gain's target: the mix, and which pairs' record devices are being recorded.
+void CardDsp::Aim(const CardMix& mix, std::uint32_t recording) {
   for (int input = 0; input < kInputsPerCard; ++input) {
     for (int source = 0; source < 3; ++source) source_[input][source].Aim(mix.source[input][source], glideFrames_);
   }
@@ -281,9 +306,11 @@ void CardDsp::ProcessRun(const CardBuffers& buffers, std::uint32_t frames) {
       peak = MixPeak(record[input], ins[0], gains[0], heard == 2 ? ins[1] : ins[0],
                      heard == 2 ? gains[1] : Glide::Steady(0.0f), frames);
     } else {
+      // Three sources at once (a source changed again mid-crossfade): rare, so always careful.
       Scale(record[input], ins[0], frames, gains[0]);
       AddScaled(record[input], ins[1], frames, gains[1]);
       AddScaled(record[input], ins[2], frames, gains[2]);
+      for (std::uint32_t i = 0; i < frames; ++i) record[input][i] = Sane(record[input][i]);
       peak = PeakOf(record[input], frames);
     }
     Raise(recordPeaks_[input], peak);

@@ -9,8 +9,8 @@
 //
 // A stored mix reaches Process whole (never half of one change and half of the next), and every
 // gain glides to its new value over a fixed time (glide.h), whatever the cycle's length. A sample
-// that is not a number, infinite, or absurdly large (2^64 and beyond: no signal comes near it, and
-// below it no gain of the card can overflow) is silence: it reaches no output and lights no meter.
+// that is not a number or is infinite is silence: it reaches no output and lights no meter; so is
+// a result that would overflow (a finite sample near float's limit times a gain above 1).
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -85,7 +85,7 @@ class CardDsp {
   void Process(const CardBuffers& buffers, std::uint32_t frames, std::uint32_t rate);
 
  private:
-  void Aim(const CardMix& mix);
+  void Aim(const CardMix& mix, std::uint32_t recording);
   void ProcessRun(const CardBuffers& buffers, std::uint32_t frames);
   const float* Jack(const CardBuffers& buffers, int jack, std::uint32_t frames);
   void MakeDemo(int jack, std::uint32_t frames);
@@ -109,6 +109,7 @@ class CardDsp {
   std::array<Ramp, kOutputJacks> play_{};
   std::uint32_t rate_ = 48000;
   std::uint32_t glideFrames_ = GlideFrames(48000);
+  std::uint32_t aimedRecording_ = 0;
   double seconds_ = 0;
   std::array<float, kInputJacks> demoLevel_{};
   std::array<float, kInputJacks> oscCos_{}, oscSin_{}, oscStepCos_{}, oscStepSin_{};

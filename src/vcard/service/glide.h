@@ -17,15 +17,19 @@ inline std::uint32_t GlideFrames(std::uint32_t rate) {
   return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(rate * kGlideSeconds)));
 }
 
-// A gain over one run of frames: frame i (from 0) gets from + step * (i + 1) while i + 1 < length,
-// and `end` from frame length - 1 on; a steady gain has length 0 (from == end).
+// A gain over one run of frames: it moves by `step` a frame and reaches `end` at frame length - 1
+// (counted from 0), then holds; a steady gain has length 0 (and step 0).
 struct Glide {
-  float from, step, end;
+  float step, end;
   std::uint32_t length;
 
-  static constexpr Glide Steady(float gain) { return {gain, 0.0f, gain, 0}; }
+  static constexpr Glide Steady(float gain) { return {0.0f, gain, 0}; }
   bool SteadyAt(float gain) const { return length == 0 && end == gain; }
-  float At(std::uint32_t i) const { return i + 1 < length ? from + step * static_cast<float>(i + 1) : end; }
+  // Counted back from the end, so that the glide lands on `end` exactly (a gain of 0 is silence,
+  // not a rest), and with no branch, so that the loops that use it are vectorized.
+  float At(int i) const {
+    return end - step * std::max(static_cast<float>(length) - static_cast<float>(i + 1), 0.0f);
+  }
 };
 
 // One gain on the real-time thread: where it stands and where it is going.
@@ -42,9 +46,8 @@ class Ramp {
   Glide Run(std::uint32_t frames) {
     if (left_ == 0) return Glide::Steady(now_);
     const std::uint32_t length = std::min(left_, frames);
-    // The glide's last frame lands exactly on the target (a gain of 0 is silence, not a rest).
     const float end = length == left_ ? target_ : now_ + step_ * static_cast<float>(length);
-    const Glide glide{now_, step_, end, length};
+    const Glide glide{step_, end, length};
     now_ = end;
     left_ -= length;
     return glide;
