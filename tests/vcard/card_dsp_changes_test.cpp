@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "card_dsp_rig.h"
+#include "vcard/allocation_count.h"
 #include "vcard/service/gain_laws.h"
 
 namespace vcard::test {
@@ -123,8 +124,13 @@ TEST(CardDspChanges, AStoredChangeReachesTheAudioWhole) {
     }
   });
   int mismatched = 0;
+  long allocations = 0;
   for (int cycle = 0; cycle < 50000 && mismatched == 0; ++cycle) {
-    rig.Run(48000);
+    {
+      AllocationCount count;  // taking a change allocates nothing on the graph's thread
+      rig.Run(48000);
+      allocations += count.Count();
+    }
     for (int output = 1; output < kOutputJacks; ++output) {
       if (rig.outputs[output] != rig.outputs[0]) ++mismatched;
     }
@@ -132,6 +138,7 @@ TEST(CardDspChanges, AStoredChangeReachesTheAudioWhole) {
   stop = true;
   service.join();
   EXPECT_EQ(mismatched, 0);
+  EXPECT_EQ(allocations, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "card_dsp_rig.h"
+#include "vcard/allocation_count.h"
 
 namespace vcard::test {
 namespace {
@@ -47,6 +48,7 @@ CardState Monitoring() {
 struct CaseRun {
   DspRig rig{kFrames};
   std::array<std::array<std::int32_t, 2>, kPairsPerCard> inPeaks{}, outPeaks{};
+  long allocations = 0;
 
   CaseRun(const Case& c, bool during, float bad) {
     rig.dsp->SetRecording(c.recording);
@@ -66,7 +68,11 @@ struct CaseRun {
       for (auto& channel : rig.play) channel[frame] = bad;
       for (auto& jack : rig.jacks) jack[frame] = bad;
     }
-    rig.Run(48000);
+    {
+      AllocationCount count;  // mixing a run again, carefully, allocates nothing either
+      rig.Run(48000);
+      allocations = count.Count();
+    }
     for (int pair = 0; pair < kPairsPerCard; ++pair) {
       inPeaks[pair] = rig.dsp->TakePeaks(Direction::In, pair);
       outPeaks[pair] = rig.dsp->TakePeaks(Direction::Out, pair);
@@ -104,6 +110,7 @@ TEST(CardDspNonFinite, SamplesThatAreNotNumbersOrInfiniteAreSilence) {
           EXPECT_EQ(withBad.rig.record[channel], withZero.rig.record[channel]) << "record " << channel;
           EXPECT_EQ(withBad.rig.outputs[channel], withZero.rig.outputs[channel]) << "output " << channel;
         }
+        EXPECT_EQ(withBad.allocations, 0);
         EXPECT_EQ(withBad.inPeaks, withZero.inPeaks);
         EXPECT_EQ(withBad.outPeaks, withZero.outPeaks);
         for (int output : c.silent) {
