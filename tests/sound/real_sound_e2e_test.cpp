@@ -269,7 +269,10 @@ TEST_F(MixerSoundTest, InputMetersLightTheLampOfTheSinesLevel) {
     EXPECT_LE(highestLit("Meter1"), lamp);
   }
   EXPECT_EQ(Control("frmAnalogInp", "Meter1").value("peakIndex").toInt(), lamp);
-  EXPECT_EQ(highestLit("Meter2"), -1) << "the silent right input";
+  // The right input carried the demo programme until the probe linked its jack: the meter holds
+  // that peak for its hold time (2 s), then the silent input lights nothing.
+  EXPECT_TRUE(WaitFor([&] { return highestLit("Meter2") == -1; }))
+      << "the silent right input: lamp " << highestLit("Meter2");
 }
 
 }  // namespace
