@@ -179,7 +179,7 @@ TEST_F(PipeWireEngineTest, PluggedBackCardsGetTheirNodesAgain) {
   ASSERT_EQ(Vcard({"plug", "1"}), 0) << "the card service's exit status: " << service->WaitForExit(0ms).value_or(-1);
   EXPECT_TRUE(WaitForNode("zelto_card1_play_12", true));
   EXPECT_TRUE(WaitForNode("zelto_card1_dsp", true));
-  // Card 2's driver number changes back, so its nodes are made again with their old descriptions.
+  // Card 2 kept its nodes, described by its slot all along.
   for (int wait = 0; wait < 100 && Nodes()["zelto_card2_play_12"] != "Zelto Analog Playback 9-10"; ++wait) {
     std::this_thread::sleep_for(100ms);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The shape of one card in the audio graph, as names: its device and jack nodes, the ports of its
 // processing node, and the links between them. Names are stable (they name the physical slot,
-// card1..card4), descriptions are the driver's device names at the time.
+// card1..card4), descriptions are the driver's device names as CardGraphOf is given the number.
 //
 //   zelto_cardN_play_12 .. _spdif (Audio/Sink, FL FR) ──monitor──┐
 //   zelto_cardN_inputs (Audio/Sink, AUX0..AUX19)    ──monitor──┤

@@ -2,9 +2,13 @@
 // What becomes of one card's nodes when the cards wanted change: the node part of the engine's
 // plan, as link_plan.h is the link part. No PipeWire call in here.
 //
-// A card's nodes carry the driver's device names as descriptions, and the driver numbers the
-// present cards in slot order: when a card before it is unplugged or plugged, a card's number
-// changes and its nodes are made again with the descriptions of its new number.
+// A card's nodes are made when it is plugged in and removed when it is unplugged, and stand
+// untouched while other cards come and go: a session manager moves every stream of a node that
+// vanishes to another device, for good, so a card's nodes made again would take its players and
+// recorders away from it. Their descriptions therefore follow the card's slot, not its driver
+// number (which changes when a card before it is unplugged): card N's devices carry the names the
+// driver gives them while every card before it is present ("Zelto Analog Playback 9-10" is always
+// card 2's first playback device), so that no two nodes ever share a description.
 #include <optional>
 #include <string>
 
@@ -15,7 +19,6 @@ namespace vcard {
 // A card's nodes as they stand.
 struct CardNodesState {
   bool built = false;
-  int driverCard = -1;  // the number they were made for
   bool remake = false;  // the server handed a port memory that cannot be read
 };
 
@@ -25,7 +28,7 @@ struct NodeStep {
   std::string event;               // for the status, or empty
 };
 
-// `wanted`: the driver's number of the card in `slot`, or -1 for no card there.
-NodeStep PlanNodes(int slot, const CardNodesState& state, int wanted);
+// `present`: whether the card in `slot` is plugged in.
+NodeStep PlanNodes(int slot, const CardNodesState& state, bool present);
 
 }  // namespace vcard

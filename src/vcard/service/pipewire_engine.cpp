@@ -37,7 +37,6 @@ struct CardSlot {
   int slot = 0;
   CardProcess process;
   bool built = false;
-  int driverCard = -1;
   CardGraph graph;
   pw_filter* filter = nullptr;
   spa_hook filterListener{};
@@ -69,7 +68,7 @@ class PipeWireEngine final : public AudioEngine {
   // Loop thread.
   void Connect();
   void Teardown();
-  bool Build(CardSlot& card, const CardGraph& graph, int driverCard);
+  bool Build(CardSlot& card, const CardGraph& graph);
   void Unbuild(CardSlot& card);
   void FollowWanted();
   void Reconcile();
@@ -109,9 +108,9 @@ class PipeWireEngine final : public AudioEngine {
   bool everConnected_ = false;
   RegistryMirror mirror_;
 
-  // What the service thread wants: per slot the driver's card number, or -1 for no card.
+  // What the service thread wants: per slot whether the card is plugged in.
   mutable std::mutex wantedMutex_;
-  std::array<int, kMaxCards> wanted_{-1, -1, -1, -1};
+  std::array<bool, kMaxCards> wanted_{};
 };
 
 PipeWireEngine::PipeWireEngine(const PipeWireOptions& options, const ServiceState& state) : options_(options) {
@@ -164,12 +163,11 @@ PipeWireEngine::~PipeWireEngine() {
 }
 
 void PipeWireEngine::Apply(const ServiceState& state) {
-  std::array<int, kMaxCards> wanted{-1, -1, -1, -1};
-  int driverCard = 0;
+  std::array<bool, kMaxCards> wanted{};
   for (int slot = 0; slot < kMaxCards; ++slot) {
     if (!state.cards[slot].present) continue;
     cards_[slot].process.dsp->Store(MixOf(state.cards[slot]));
-    wanted[slot] = driverCard++;
+    wanted[slot] = true;
   }
   bool changed;
   {
@@ -297,17 +295,17 @@ void PipeWireEngine::OnCoreError(void* data, std::uint32_t id, int, int res, con
 
 void PipeWireEngine::FollowWanted() {
   if (!core_ || lost_) return;
-  std::array<int, kMaxCards> wanted;
+  std::array<bool, kMaxCards> wanted;
   {
     std::lock_guard<std::mutex> lock(wantedMutex_);
     wanted = wanted_;
   }
   for (CardSlot& card : cards_) {
-    const NodeStep step = PlanNodes(card.slot, {card.built, card.driverCard, card.process.remake}, wanted[card.slot]);
+    const NodeStep step = PlanNodes(card.slot, {card.built, card.process.remake}, wanted[card.slot]);
     card.process.remake = false;
     if (step.remove) Unbuild(card);
     if (!step.event.empty()) status_.Event(step.event);
-    if (step.make) Build(card, *step.make, wanted[card.slot]);
+    if (step.make) Build(card, *step.make);
   }
   Reconcile();
 }
@@ -315,9 +313,8 @@ void PipeWireEngine::FollowWanted() {
 // Makes the card's device and jack nodes and its processing node. On a failure the card keeps no
 // nodes at all (the status says what failed); they are tried again when the cards wanted change
 // or the server comes back.
-bool PipeWireEngine::Build(CardSlot& card, const CardGraph& graph, int driverCard) {
+bool PipeWireEngine::Build(CardSlot& card, const CardGraph& graph) {
   card.graph = graph;
-  card.driverCard = driverCard;
   card.built = true;  // from here on Unbuild undoes whatever was made
   for (const GraphNode& node : card.graph.nodes) {
     std::string positions;
@@ -383,7 +380,6 @@ void PipeWireEngine::Unbuild(CardSlot& card) {
   card.process.outPorts.clear();
   card.nodes.clear();
   card.built = false;
-  card.driverCard = -1;
   status_.Show(card.slot, std::nullopt);
   card.process.dsp->SetLinkedJacks(0);
   card.process.dsp->SetRecording(0);
