@@ -179,6 +179,9 @@ TEST(CardStateTest, FileFormKeepsEveryValue) {
   state.cards[0].outputMute[9] = 0xFFFF;
   state.cards[0].outputVolume[0] = 7284;
   state.cards[1].monitorLevel[4] = 1;
+  state.cards[0].routes[0] = {};
+  state.cards[2].routes[4] = {OutputRoute::To::Node, "alsa_output.usb-headset.analog-stereo"};
+  state.cards[3].routes[1] = {OutputRoute::To::DefaultSink, ""};
   for (std::size_t i = 0; i < state.config.size(); ++i) state.config[i] = static_cast<std::uint8_t>(i);
   state.states = {{-27, -3, 1, 0, 0}};
   state.busy = true;
@@ -218,6 +221,8 @@ TEST(CardStateTest, DamagedFilesAreRefused) {
       replaced("card 1 present 0", "card 7 present 0"),
       replaced("config 00", "config 0"),
       good + "surprise 1\n",
+      replaced("card 0 route 1-2 default", "card 0 route 9-10 default"),
+      replaced("card 0 route 1-2 default", "card 0 route 1-2"),
   };
   for (const std::string& text : damaged) EXPECT_FALSE(ParseState(text)) << text.substr(0, 60);
 }

@@ -29,6 +29,9 @@ enum class Op : std::uint32_t {
   SetStates,      // payload: five signed 32-bit states
   SetBusy,        // dw1 = 0 or 1
   Shutdown,
+  Route,          // device = physical card, dw1 = output pair 0..4; payload: the route's text
+                  // (output_routes.h)
+  Routes,         // answer payload: every card's routes, a line per card
 };
 
 struct RequestHeader {

@@ -20,6 +20,7 @@ std::vector<std::string> AuxPositions(int count) {
 }  // namespace
 
 std::string InputJacksNode(int slot) { return CardPrefix(slot) + "_inputs"; }
+std::string OutputJacksNode(int slot) { return CardPrefix(slot) + "_outputs"; }
 std::string RecordNode(int slot, int pair) { return CardPrefix(slot) + "_rec_" + kPairSuffix[pair]; }
 
 CardGraph CardGraphOf(int slot, int driverCard) {
@@ -53,7 +54,7 @@ CardGraph CardGraphOf(int slot, int driverCard) {
       graph.dspOutputs.push_back(graph.links.back().dspPort);
     }
   }
-  const std::string outputs = prefix + "_outputs";
+  const std::string outputs = OutputJacksNode(slot);
   graph.nodes.push_back({outputs, card + " outputs", "Audio/Source/Virtual", AuxPositions(kOutputJacks)});
   for (const std::string& channel : AuxPositions(kOutputJacks)) {
     graph.links.push_back({outputs, channel, "out_" + channel, false, static_cast<int>(graph.dspOutputs.size())});

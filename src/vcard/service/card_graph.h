@@ -49,6 +49,7 @@ struct CardGraph {
 // slot: physical slot 0..3; driverCard: the card's number as the driver counts present cards.
 CardGraph CardGraphOf(int slot, int driverCard);
 std::string InputJacksNode(int slot);
+std::string OutputJacksNode(int slot);
 std::string RecordNode(int slot, int pair);
 // The processing node's last output, silence, into the clock sink.
 inline constexpr const char* kClockPort = "clock";

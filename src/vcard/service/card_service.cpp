@@ -135,7 +135,7 @@ void CardService::SetAudioEngine(AudioEngine* engine) {
 }
 
 bool CardService::ChangesAudio(const RequestHeader& request) {
-  if (request.op == Op::Unplug || request.op == Op::Plug) return true;
+  if (request.op == Op::Unplug || request.op == Op::Plug || request.op == Op::Route) return true;
   if (request.op != Op::Message) return false;
   switch (request.message) {
     case WIDM_SET_INPUT_GAIN:
@@ -209,6 +209,34 @@ Answer CardService::Handle(const RequestHeader& request, const std::vector<std::
       state_.busy = request.dw1 == 1;
       dirty_ = true;
       break;
+    case Op::Route: {
+      const std::optional<OutputRoute> route = ParseRoute(std::string(payload.begin(), payload.end()));
+      if (request.device >= kMaxCards) {
+        answer.result = MMSYSERR_BADDEVICEID;
+      } else if (request.dw1 >= kPairsPerCard || !route) {
+        answer.result = MMSYSERR_INVALPARAM;
+      } else {
+        CardState& card = state_.cards[request.device];
+        card.routes[request.dw1] = *route;
+        ++card.routeSets[request.dw1];
+        dirty_ = true;
+      }
+      break;
+    }
+    case Op::Routes: {
+      std::string text;
+      for (int slot = 0; slot < kMaxCards; ++slot) {
+        const CardState& card = state_.cards[slot];
+        if (!card.present && slot >= state_.installedCards) continue;
+        text += "card " + std::to_string(slot + 1) + (card.present ? "" : " (unplugged)") + ":";
+        for (int pair = 0; pair < kPairsPerCard; ++pair) {
+          text += std::string(pair ? "," : "") + " " + OutputPairName(pair) + " " + RouteText(card.routes[pair]);
+        }
+        text += "\n";
+      }
+      answer.payload.assign(text.begin(), text.end());
+      break;
+    }
     case Op::Shutdown:
       shutdown_ = true;
       break;

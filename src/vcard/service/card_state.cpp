@@ -43,6 +43,7 @@ CardState DefaultCard(int slot) {
   for (auto& flags : card.punch) flags = {0xFFFF, 0xFFFF};
   card.outputVolume.fill(0xFFFF);
   card.outputMute.fill(0);
+  card.routes = DefaultRoutes(slot);
   return card;
 }
 
@@ -106,6 +107,9 @@ std::string SerializeState(const ServiceState& state) {
     WriteList(out, "monitor", slot, card.monitorLevel);
     WriteList(out, "volume", slot, card.outputVolume);
     WriteList(out, "mute", slot, card.outputMute);
+    for (int pair = 0; pair < kPairsPerCard; ++pair) {
+      out << "card " << slot << " route " << OutputPairName(pair) << ' ' << RouteText(card.routes[pair]) << '\n';
+    }
   }
   return out.str();
 }
@@ -161,6 +165,12 @@ std::optional<ServiceState> ParseState(const std::string& text) {
         ok = ReadList(in, card.outputVolume, 0xFFFF);
       } else if (key == "mute") {
         ok = ReadList(in, card.outputMute, 0xFFFF);
+      } else if (key == "route") {
+        std::string pairName, text;
+        const int pair = (in >> pairName >> text) ? ParseOutputPair(pairName) : -1;
+        const std::optional<OutputRoute> route = ParseRoute(text);
+        ok = pair >= 0 && route;
+        if (ok) card.routes[pair] = *route;
       } else if (key.size() == 5 && key.compare(0, 4, "pair") == 0 && key[4] >= '0' && key[4] < '0' + kAnalogPairs) {
         ok = ReadList(in, card.pairState[key[4] - '0'], 0xFF);
       } else if (key.size() == 6 && key.compare(0, 5, "punch") == 0 && key[5] >= '0' && key[5] < '0' + kAnalogPairs) {

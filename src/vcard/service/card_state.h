@@ -10,6 +10,7 @@
 #include <string>
 
 #include "vcard/protocol/card_contract.h"
+#include "vcard/service/output_routes.h"
 
 namespace vcard {
 
@@ -22,6 +23,10 @@ struct CardState {
   std::array<std::array<std::uint16_t, 2>, kAnalogPairs> punch{};
   std::array<std::uint16_t, kOutputsPerCard> outputVolume{};
   std::array<std::uint16_t, kOutputsPerCard> outputMute{};
+  CardRoutes routes{};  // where each output pair is heard
+  // Not saved: how often each pair's route was set while the service runs. A route set again,
+  // even to what it was, takes a pair that the user unlinked by hand back into the service's care.
+  std::array<std::uint32_t, kPairsPerCard> routeSets{};
 };
 
 struct ServiceState {

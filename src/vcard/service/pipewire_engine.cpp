@@ -16,6 +16,7 @@
 
 #include "vcard/service/card_graph.h"
 #include "vcard/service/card_process.h"
+#include "vcard/service/default_sink.h"
 #include "vcard/service/engine_status.h"
 #include "vcard/service/link_plan.h"
 #include "vcard/service/node_plan.h"
@@ -23,6 +24,7 @@
 #include "vcard/service/pipewire_calls.h"
 #include "vcard/service/pipewire_workarounds.h"
 #include "vcard/service/registry_mirror.h"
+#include "vcard/service/route_plan.h"
 
 namespace vcard {
 namespace {
@@ -42,6 +44,15 @@ struct CardSlot {
   spa_hook filterListener{};
   std::vector<std::unique_ptr<NodeProxy>> nodes;  // as in graph.nodes; null where the server made none
   LinkBook book;
+  RouteBook routes;  // the links of its output pairs to where they are heard
+};
+
+// What the service thread wants of the cards.
+struct Wanted {
+  std::array<bool, kMaxCards> present{};
+  std::array<CardRoutes, kMaxCards> routes{};
+  std::array<std::array<std::uint32_t, kPairsPerCard>, kMaxCards> routeSets{};
+  bool operator==(const Wanted&) const = default;
 };
 
 timespec After(EngineClock::duration duration) {
@@ -72,7 +83,9 @@ class PipeWireEngine final : public AudioEngine {
   void Unbuild(CardSlot& card);
   void FollowWanted();
   void Reconcile();
-  void MakeLink(CardSlot& card, const LinkToMake& link, EngineClock::time_point now);
+  std::unique_ptr<LinkProxy> MakeLink(CardSlot& card, const LinkToMake& link, EngineClock::time_point now);
+  void Route(CardSlot& card, const CardNodeIds& ids, const Wanted& wanted, EngineClock::time_point now,
+             std::optional<EngineClock::time_point>& wake);
 
   static void OnWake(void* data, std::uint64_t);
   static void OnTimer(void* data, std::uint64_t);
@@ -107,10 +120,11 @@ class PipeWireEngine final : public AudioEngine {
   bool lost_ = false;
   bool everConnected_ = false;
   RegistryMirror mirror_;
+  std::unique_ptr<DefaultSinkWatch> defaultSink_;
 
-  // What the service thread wants: per slot whether the card is plugged in.
+  // What the service thread wants.
   mutable std::mutex wantedMutex_;
-  std::array<bool, kMaxCards> wanted_{};
+  Wanted wanted_;
 };
 
 PipeWireEngine::PipeWireEngine(const PipeWireOptions& options, const ServiceState& state) : options_(options) {
@@ -144,6 +158,7 @@ bool PipeWireEngine::Start() {
   reconcile_ = calls_.AddEvent(loop_, OnReconcile, this, "reconcile");
   settle_ = calls_.AddTimer(loop_, OnReconcile, this, "settle");
   if (!wake_ || !timer_ || !reconcile_ || !settle_) return false;
+  defaultSink_ = std::make_unique<DefaultSinkWatch>(loop_, reconcile_);
   running_ = calls_.StartThreadLoop(threadLoop_);
   return running_;
 }
@@ -152,6 +167,7 @@ PipeWireEngine::~PipeWireEngine() {
   if (running_) {
     pw_thread_loop_lock(threadLoop_);
     Teardown();
+    defaultSink_.reset();
     pw_thread_loop_unlock(threadLoop_);
     pw_thread_loop_stop(threadLoop_);
   }
@@ -163,11 +179,13 @@ PipeWireEngine::~PipeWireEngine() {
 }
 
 void PipeWireEngine::Apply(const ServiceState& state) {
-  std::array<bool, kMaxCards> wanted{};
+  Wanted wanted;
   for (int slot = 0; slot < kMaxCards; ++slot) {
+    wanted.routes[slot] = state.cards[slot].routes;
+    wanted.routeSets[slot] = state.cards[slot].routeSets;
     if (!state.cards[slot].present) continue;
     cards_[slot].process.dsp->Store(MixOf(state.cards[slot]));
-    wanted[slot] = true;
+    wanted.present[slot] = true;
   }
   bool changed;
   {
@@ -258,6 +276,7 @@ void PipeWireEngine::Connect() {
 
 void PipeWireEngine::Teardown() {
   for (CardSlot& card : cards_) Unbuild(card);
+  if (defaultSink_) defaultSink_->Clear();
   mirror_ = {};
   if (registry_) {
     spa_hook_remove(&registryListener_);
@@ -298,7 +317,7 @@ void PipeWireEngine::FollowWanted() {
   std::array<bool, kMaxCards> wanted;
   {
     std::lock_guard<std::mutex> lock(wantedMutex_);
-    wanted = wanted_;
+    wanted = wanted_.present;
   }
   for (CardSlot& card : cards_) {
     const NodeStep step = PlanNodes(card.slot, {card.built, card.process.remake}, wanted[card.slot]);
@@ -371,6 +390,7 @@ bool PipeWireEngine::Build(CardSlot& card, const CardGraph& graph) {
 void PipeWireEngine::Unbuild(CardSlot& card) {
   if (!card.built) return;
   card.book.Clear();
+  card.routes.ForgetLinks();
   if (card.filter) {
     spa_hook_remove(&card.filterListener);
     pw_filter_destroy(card.filter);  // waits for the real-time thread to leave the node
@@ -393,6 +413,11 @@ void PipeWireEngine::Reconcile() {
   const auto now = EngineClock::now();
   int room = workarounds_.linksInFlight;
   for (const CardSlot& card : cards_) room -= card.book.InFlight(now);
+  Wanted wanted;
+  {
+    std::lock_guard<std::mutex> lock(wantedMutex_);
+    wanted = wanted_;
+  }
   std::optional<EngineClock::time_point> wake;
   for (CardSlot& card : cards_) {
     if (!card.built) continue;
@@ -401,10 +426,13 @@ void PipeWireEngine::Reconcile() {
     ids.dsp = card.filter ? pw_filter_get_node_id(card.filter) : kNoId;
     const LinkPlan plan = PlanLinks(card.slot, card.graph, ids, mirror_, card.book, now, room);
     for (const std::string& event : plan.events) status_.Event(event);
-    for (const LinkToMake& link : plan.make) MakeLink(card, link, now);
+    for (const LinkToMake& link : plan.make) {
+      if (auto record = MakeLink(card, link, now)) card.book.links[{link.outPort, link.inPort}] = std::move(record);
+    }
     card.process.dsp->SetLinkedJacks(plan.linkedJacks);
     card.process.dsp->SetRecording(plan.recordedPairs);
     if (plan.wake && (!wake || *plan.wake < *wake)) wake = plan.wake;
+    Route(card, ids, wanted, now, wake);
   }
   if (wake) {
     timespec at = After(*wake - now);
@@ -412,7 +440,26 @@ void PipeWireEngine::Reconcile() {
   }
 }
 
-void PipeWireEngine::MakeLink(CardSlot& card, const LinkToMake& link, EngineClock::time_point now) {
+// Links the card's output pairs to where the user hears them.
+void PipeWireEngine::Route(CardSlot& card, const CardNodeIds& ids, const Wanted& wanted, EngineClock::time_point now,
+                           std::optional<EngineClock::time_point>& wake) {
+  std::uint32_t outputs = kNoId;
+  for (std::size_t i = 0; i < card.graph.nodes.size() && i < ids.nodes.size(); ++i) {
+    if (card.graph.nodes[i].name == OutputJacksNode(card.slot)) outputs = ids.nodes[i];
+  }
+  // Retired links go with their records, which the plan drops from the book.
+  const RoutePlan plan = PlanRoutes(card.slot, wanted.routes[card.slot], wanted.routeSets[card.slot],
+                                    defaultSink_->Sink(), outputs, mirror_, card.routes, now);
+  for (const std::string& event : plan.events) status_.Event(event);
+  for (const RouteLink& made : plan.make) {
+    if (auto record = MakeLink(card, made.link, now)) {
+      card.routes.pairs[made.pair].links[{made.link.outPort, made.link.inPort}] = std::move(record);
+    }
+  }
+  if (plan.wake && (!wake || *plan.wake < *wake)) wake = plan.wake;
+}
+
+std::unique_ptr<LinkProxy> PipeWireEngine::MakeLink(CardSlot& card, const LinkToMake& link, EngineClock::time_point now) {
   pw_properties* props = pw_properties_new(PW_KEY_OBJECT_LINGER, "false", nullptr);
   if (props) {
     pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", link.outNode);
@@ -422,10 +469,10 @@ void PipeWireEngine::MakeLink(CardSlot& card, const LinkToMake& link, EngineCloc
   }
   pw_proxy* proxy = calls_.CreateObject(core_, "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, props,
                                         "a link of card " + std::to_string(card.slot + 1));
-  if (!proxy) return;
+  if (!proxy) return nullptr;
   auto record = std::make_unique<LinkProxy>(proxy, loop_, reconcile_);
   record->made = now;
-  card.book.links[{link.outPort, link.inPort}] = std::move(record);
+  return record;
 }
 
 void PipeWireEngine::OnGlobal(void* data, std::uint32_t id, std::uint32_t, const char* type, std::uint32_t,
@@ -441,7 +488,11 @@ void PipeWireEngine::OnGlobal(void* data, std::uint32_t id, std::uint32_t, const
     return value.empty() ? kNoId : static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
   };
   if (std::strcmp(type, PW_TYPE_INTERFACE_Node) == 0) {
-    // Nothing to keep: a processing node's id comes from its filter; its arrival may let links be made.
+    // A route's target is found by name; the card's own nodes by their proxies' ids.
+    self->mirror_.nodes[id] = {get(PW_KEY_NODE_NAME), get(PW_KEY_MEDIA_CLASS)};
+  } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0) {
+    self->defaultSink_->Global(self->registry_, id, type, props);
+    return;
   } else if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
     self->mirror_.ports[id] = {number(PW_KEY_NODE_ID), get(PW_KEY_PORT_DIRECTION) == "out", get(PW_KEY_PORT_NAME),
                                get(PW_KEY_AUDIO_CHANNEL)};
@@ -462,6 +513,8 @@ void PipeWireEngine::OnGlobalRemove(void* data, std::uint32_t id) {
     for (CardSlot& card : self->cards_) card.book.ForgetPort(id);
   }
   self->mirror_.links.erase(id);
+  self->mirror_.nodes.erase(id);
+  self->defaultSink_->GlobalRemove(id);
   pw_loop_signal_event(self->loop_, self->reconcile_);
 }
 

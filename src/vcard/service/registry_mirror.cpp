@@ -12,6 +12,14 @@ std::uint32_t RegistryMirror::FindPort(std::uint32_t node, bool output, const st
   return kNoId;
 }
 
+std::uint32_t RegistryMirror::FindNode(const std::string& name) const {
+  std::uint32_t found = kNoId;
+  for (const auto& [id, node] : nodes) {
+    if (node.name == name) found = id;
+  }
+  return found;
+}
+
 bool RegistryMirror::Linked(std::uint32_t outPort, std::uint32_t inPort) const {
   for (const auto& [id, link] : links) {
     if (link.outPort == outPort && link.inPort == inPort) return true;

@@ -9,6 +9,7 @@
 #include "vcard/protocol/card_contract.h"
 #include "vcard/service/foreign_driver.h"
 #include "vcard/service/installer.h"
+#include "vcard/service/output_routes.h"
 #include "vcard/service/service_control.h"
 #include "vcard/service/service_runner.h"
 
@@ -29,7 +30,13 @@ constexpr const char* kUsage =
     "  plug CARD           put the card back\n"
     "  set-state GLOBAL C1 C2 C3 C4\n"
     "                      the states that getstates answers (1 ready, 0 none, negative errors)\n"
-    "  busy on|off         whether the configuration may be changed now\n";
+    "  busy on|off         whether the configuration may be changed now\n"
+    "  route [list]        where each card's output pairs are heard\n"
+    "  route set CARD PAIR TARGET\n"
+    "                      send an output pair (1-2, 3-4, 5-6, 7-8, spdif) to TARGET: \"default\"\n"
+    "                      (the desktop's default sink, followed as it changes) or a node's name\n"
+    "  route none CARD PAIR\n"
+    "                      hear that output pair nowhere\n";
 
 int Fail(const std::string& message) {
   std::cerr << "vcard: " << message << '\n';
@@ -175,6 +182,27 @@ int Busy(const std::vector<std::string>& args) {
   return Ask(request, {}, answer, "busy refused") ? 0 : 1;
 }
 
+int Route(const std::vector<std::string>& args) {
+  vcard::RequestHeader request;
+  vcard::Answer answer;
+  if (args.empty() || (args.size() == 1 && args[0] == "list")) {
+    request.op = vcard::Op::Routes;
+    if (!Ask(request, {}, answer, "route list refused")) return 1;
+    std::cout << std::string(answer.payload.begin(), answer.payload.end());
+    return 0;
+  }
+  const bool set = args[0] == "set" && args.size() == 4;
+  const bool none = args[0] == "none" && args.size() == 3;
+  if (!set && !none) return Fail(kUsage);
+  const int pair = vcard::ParseOutputPair(args[2]);
+  if (!ParseCard({args[1]}, request.device) || pair < 0) return Fail(kUsage);
+  const std::string target = set ? args[3] : "none";
+  if (!vcard::ParseRoute(target)) return Fail("route: \"" + target + "\" is not a node's name");
+  request.op = vcard::Op::Route;
+  request.dw1 = static_cast<std::uint32_t>(pair);
+  return Ask(request, {target.begin(), target.end()}, answer, "route refused") ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +220,7 @@ int main(int argc, char** argv) {
   if (command == "plug") return Plug(args);
   if (command == "set-state") return SetState(args);
   if (command == "busy") return Busy(args);
+  if (command == "route") return Route(args);
   if (command == "--help" || command == "-h" || command == "help") {
     std::cout << kUsage;
     return 0;
