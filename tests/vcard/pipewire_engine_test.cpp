@@ -9,11 +9,15 @@
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <thread>
 
 #include "support/pipewire_session.h"
+#include "vcard/protocol/card_contract.h"
+#include "vcard/service/card_service.h"
+#include "vcard/service/service_control.h"
 #include "support/spawned_process.h"
 #include "support/temp_host.h"
 
@@ -89,6 +93,18 @@ class PipeWireEngineTest : public zelto::test::PipeWireTest {
     }
     return false;
   }
+  // Turns the meter of card 1's first playback device on or off, as a mixer window does.
+  void Meter(bool on) {
+    RequestHeader request;
+    request.op = Op::Message;
+    request.direction = 1;
+    request.device = CardService::Token(Direction::Out, 0, 0);
+    request.message = on ? WODM_START_METERING : WODM_STOP_METERING;
+    Answer answer;
+    std::string error;
+    ASSERT_TRUE(Request(request, {}, answer, &error)) << error;
+    ASSERT_EQ(answer.result, 0u);
+  }
   std::unique_ptr<SpawnedProcess> service;
 };
 
@@ -117,6 +133,7 @@ TEST_F(PipeWireEngineTest, CardsAppearAsNamedNodesAndUnplugRemovesThem) {
   ASSERT_EQ(Vcard({"status"}, &status), 0);
   EXPECT_NE(status.find("audio: PipeWire, running"), std::string::npos) << status;
   EXPECT_NE(status.find("zelto_card2_rec_spdif"), std::string::npos) << status;
+  Meter(true);  // an idle card does not run
   // The processing thread runs at a real-time priority wherever the system grants one: an ordinary
   // thread is held off by any busy program and the card misses cycles.
   for (int wait = 0; wait < 100 && status.find("processing thread: not running") != std::string::npos; ++wait) {
@@ -148,6 +165,7 @@ long CardXruns(const std::string& status) { return CardCount(status, "xruns"); }
 TEST_F(PipeWireEngineTest, XrunsCountTheCyclesTheGraphRanWithoutTheCard) {
   Serve(1);
   ASSERT_TRUE(WaitForNode("zelto_card1_dsp", true)) << session->LogTail();
+  Meter(true);  // an idle card does not run
   // Gaps count once the graph has settled, two seconds after the nodes are made.
   std::this_thread::sleep_for(2500ms);
   std::string status;
@@ -212,6 +230,57 @@ TEST_F(PipeWireEngineTest, AnInnerLinkRemovedByAnotherClientComesBackEachTime) {
     EXPECT_EQ(status.find("refused"), std::string::npos) << status;
     EXPECT_TRUE(session->WaitForLinksInto({{"zelto_card1_dsp", 30}})) << session->LinksInto("zelto_card1_dsp");
   }
+}
+
+// Idle when idle: with nothing playing into or recording from the card and no meter on, the card's
+// cycle count stands still (the graph suspends it); a meter turned on starts it again at once, and
+// a forced rate, once cleared, gives way to the graph's own when the card starts again.
+TEST_F(PipeWireEngineTest, AnIdleCardStandsStillAndMeteringStartsIt) {
+  Serve(1);
+  ASSERT_TRUE(WaitForNode("zelto_card1_dsp", true)) << session->LogTail();
+  ASSERT_TRUE(session->WaitForLinksInto({{"zelto_card1_dsp", 30}})) << session->LinksInto("zelto_card1_dsp");
+  auto status = [] {
+    std::string text;
+    Vcard({"status"}, &text);
+    return text;
+  };
+  auto cycles = [&] { return CardCount(status(), "cycles"); };
+  // Stands still over two seconds (after whatever a start ran settled).
+  auto standsStill = [&] {
+    long before = cycles();
+    for (int tries = 0; tries < 5; ++tries) {
+      std::this_thread::sleep_for(2s);
+      const long after = cycles();
+      if (after == before) return true;
+      before = after;
+    }
+    return false;
+  };
+  EXPECT_TRUE(standsStill()) << status();
+
+  const long idle = cycles();
+  const auto asked = std::chrono::steady_clock::now();
+  Meter(true);
+  for (int wait = 0; wait < 500 && cycles() <= idle; ++wait) std::this_thread::sleep_for(10ms);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_GT(cycles(), idle) << status();
+  std::cout << "metering started the card in "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(started - asked).count()
+            << " ms (status polled every 10 ms)\n";
+
+  // A rate forced while the card runs, then cleared: the card comes back at the graph's own rate.
+  Meter(false);
+  ASSERT_TRUE(standsStill()) << status();
+  ASSERT_EQ(session->RunTool({"pw-metadata", "-n", "settings", "0", "clock.force-rate", "96000"}), 0);
+  Meter(true);
+  for (int wait = 0; wait < 500 && CardCount(status(), "rate") != 96000; ++wait) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(CardCount(status(), "rate"), 96000) << status();
+  ASSERT_EQ(session->RunTool({"pw-metadata", "-n", "settings", "0", "clock.force-rate", "0"}), 0);
+  Meter(false);
+  ASSERT_TRUE(standsStill()) << status();
+  Meter(true);
+  for (int wait = 0; wait < 500 && CardCount(status(), "rate") != rate; ++wait) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(CardCount(status(), "rate"), rate) << status();
 }
 
 // A library call that fails is said in the status and on stderr, and the service runs on without

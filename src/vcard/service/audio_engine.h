@@ -19,6 +19,10 @@ class AudioEngine {
   // The cards' values or their presence changed: the audio follows from the next cycle on,
   // a card plugged in or out gets or loses its nodes.
   virtual void Apply(const ServiceState& state) = 0;
+  // Whether a mixer window meters the card in `slot`: a metered card runs though nothing plays
+  // into it or records from it (its meters show the demo programme and the monitored inputs);
+  // otherwise it lets the graph suspend while nothing does.
+  virtual void SetMetered(int slot, bool metered) = 0;
   // The largest |sample| of each channel of a device pair since the last take, as 0..32767.
   virtual std::array<std::int32_t, 2> TakePeaks(Direction direction, int slot, int pair) = 0;
   // For `vcard status`: a text block (lines starting "audio") and a JSON object.

@@ -132,6 +132,16 @@ std::array<std::int32_t, kStateRecordWords> CardService::States() const {
 void CardService::SetAudioEngine(AudioEngine* engine) {
   engine_ = engine;
   if (engine_) engine_->Apply(state_);
+  for (int slot = 0; slot < kMaxCards; ++slot) TellMetering(slot);
+}
+
+void CardService::TellMetering(int slot) {
+  if (!engine_) return;
+  bool metered = false;
+  for (const auto& direction : meters_[slot]) {
+    for (const Meter& meter : direction) metered = metered || meter.on;
+  }
+  engine_->SetMetered(slot, metered);
 }
 
 bool CardService::ChangesAudio(const RequestHeader& request) {
@@ -294,6 +304,7 @@ std::uint32_t CardService::InputMessage(const Target& target, std::uint32_t mess
     case WIDM_STOP_METERING:
       if (dw1 != 0) return MMSYSERR_INVALPARAM;
       meter.on = message == WIDM_START_METERING;
+      TellMetering(target.slot);
       if (engine_) engine_->TakePeaks(Direction::In, target.slot, pair);  // measured from now on
       meter.lastPoll = clock_();
       return MMSYSERR_NOERROR;
@@ -360,6 +371,7 @@ std::uint32_t CardService::OutputMessage(const Target& target, std::uint32_t mes
     case WODM_STOP_METERING:
       if (dw1 != 0) return MMSYSERR_INVALPARAM;
       meter.on = message == WODM_START_METERING;
+      TellMetering(target.slot);
       if (engine_) engine_->TakePeaks(Direction::Out, target.slot, target.pair);  // measured from now on
       meter.lastPoll = clock_();
       return MMSYSERR_NOERROR;
@@ -460,6 +472,7 @@ std::uint32_t CardService::Unplug(std::uint32_t slot) {
   if (slot >= kMaxCards || !state_.cards[slot].present) return MMSYSERR_BADDEVICEID;
   state_.cards[slot].present = false;
   for (auto& direction : meters_[slot]) direction.fill(Meter{});
+  TellMetering(static_cast<int>(slot));
   dirty_ = true;
   return MMSYSERR_NOERROR;
 }

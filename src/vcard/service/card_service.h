@@ -67,6 +67,8 @@ class CardService {
   double InputLevel(int slot, int channel, double t) const;
   double OutputLevel(int slot, int channel, double t) const;
   void Count(const std::string& kind) { ++received_[kind]; }
+  // Tells the engine whether any meter of the card is on.
+  void TellMetering(int slot);
   static bool ChangesAudio(const RequestHeader& request);
 
   ServiceState state_;

@@ -45,11 +45,13 @@ struct CardSlot {
   std::vector<std::unique_ptr<NodeProxy>> nodes;  // as in graph.nodes; null where the server made none
   LinkBook book;
   RouteBook routes;  // the links of its output pairs to where they are heard
+  bool metered = false;  // its clock link is made active (not passive): the card runs
 };
 
 // What the service thread wants of the cards.
 struct Wanted {
   std::array<bool, kMaxCards> present{};
+  std::array<bool, kMaxCards> metered{};
   std::array<CardRoutes, kMaxCards> routes{};
   std::array<std::array<std::uint32_t, kPairsPerCard>, kMaxCards> routeSets{};
   bool operator==(const Wanted&) const = default;
@@ -67,6 +69,7 @@ class PipeWireEngine final : public AudioEngine {
   ~PipeWireEngine() override;
 
   void Apply(const ServiceState& state) override;
+  void SetMetered(int slot, bool metered) override;
   std::array<std::int32_t, 2> TakePeaks(Direction direction, int slot, int pair) override {
     return cards_[slot].process.dsp->TakePeaks(direction, pair);
   }
@@ -82,6 +85,7 @@ class PipeWireEngine final : public AudioEngine {
   bool Build(CardSlot& card, const CardGraph& graph);
   void Unbuild(CardSlot& card);
   void FollowWanted();
+  void KeepRunning(CardSlot& card, bool metered);
   void Reconcile();
   std::unique_ptr<LinkProxy> MakeLink(CardSlot& card, const LinkToMake& link, EngineClock::time_point now);
   void Route(CardSlot& card, const CardNodeIds& ids, const Wanted& wanted, EngineClock::time_point now,
@@ -180,6 +184,10 @@ PipeWireEngine::~PipeWireEngine() {
 
 void PipeWireEngine::Apply(const ServiceState& state) {
   Wanted wanted;
+  {
+    std::lock_guard<std::mutex> lock(wantedMutex_);
+    wanted.metered = wanted_.metered;  // the service tells those apart (SetMetered)
+  }
   for (int slot = 0; slot < kMaxCards; ++slot) {
     wanted.routes[slot] = state.cards[slot].routes;
     wanted.routeSets[slot] = state.cards[slot].routeSets;
@@ -192,6 +200,16 @@ void PipeWireEngine::Apply(const ServiceState& state) {
     std::lock_guard<std::mutex> lock(wantedMutex_);
     changed = wanted != wanted_;
     wanted_ = wanted;
+  }
+  if (changed && running_) pw_loop_signal_event(loop_, wake_);
+}
+
+void PipeWireEngine::SetMetered(int slot, bool metered) {
+  bool changed;
+  {
+    std::lock_guard<std::mutex> lock(wantedMutex_);
+    changed = wanted_.metered[slot] != metered;
+    wanted_.metered[slot] = metered;
   }
   if (changed && running_) pw_loop_signal_event(loop_, wake_);
 }
@@ -314,19 +332,37 @@ void PipeWireEngine::OnCoreError(void* data, std::uint32_t id, int, int res, con
 
 void PipeWireEngine::FollowWanted() {
   if (!core_ || lost_) return;
-  std::array<bool, kMaxCards> wanted;
+  Wanted wanted;
   {
     std::lock_guard<std::mutex> lock(wantedMutex_);
-    wanted = wanted_.present;
+    wanted = wanted_;
   }
   for (CardSlot& card : cards_) {
-    const NodeStep step = PlanNodes(card.slot, {card.built, card.process.remake}, wanted[card.slot]);
+    const NodeStep step = PlanNodes(card.slot, {card.built, card.process.remake}, wanted.present[card.slot]);
     card.process.remake = false;
     if (step.remove) Unbuild(card);
     if (!step.event.empty()) status_.Event(step.event);
     if (step.make) Build(card, *step.make);
+    KeepRunning(card, wanted.metered[card.slot]);
   }
   Reconcile();
+}
+
+// Idle when idle: every link the engine makes is passive, so that a card runs only while some
+// other client's link (a player, a recorder) joins it to the graph; then the server suspends its
+// nodes, as it does an idle device. A metered card runs all the same: its link from the processing
+// node to the clock sink is then made active. A link's passivity is fixed when it is made, so the
+// clock link is removed here and the link planner makes it again, as the metering wants it.
+// (node.always-process, changed on a running filter, does not start a card whose links are all
+// passive in the 0.3 series: the server decides whether a group runs by its links alone.)
+void PipeWireEngine::KeepRunning(CardSlot& card, bool metered) {
+  if (!card.built || card.metered == metered) return;
+  card.metered = metered;
+  const std::uint32_t dsp = card.filter ? pw_filter_get_node_id(card.filter) : kNoId;
+  const std::uint32_t clockPort = dsp == kNoId ? kNoId : mirror_.FindPort(dsp, true, kClockPort, "");
+  std::erase_if(card.book.links, [clockPort](const auto& entry) { return entry.first.first == clockPort; });
+  status_.Event("card " + std::to_string(card.slot + 1) +
+                (metered ? ": metered, runs always" : ": not metered, runs while a client plays or records"));
 }
 
 // Makes the card's device and jack nodes and its processing node. On a failure the card keeps no
@@ -355,7 +391,7 @@ bool PipeWireEngine::Build(CardSlot& card, const CardGraph& graph) {
   pw_properties* props = pw_properties_new(
       PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Filter", PW_KEY_MEDIA_ROLE, "DSP", PW_KEY_NODE_NAME,
       card.graph.dspName.c_str(), PW_KEY_NODE_DESCRIPTION, card.graph.dspDescription.c_str(),
-      PW_KEY_NODE_ALWAYS_PROCESS, "true", "node.want-driver", "true", nullptr);
+      "node.want-driver", "true", nullptr);
   card.filter = calls_.NewFilter(dspCore_, card.graph.dspName, props);
   if (!card.filter) {
     Unbuild(card);
@@ -400,6 +436,7 @@ void PipeWireEngine::Unbuild(CardSlot& card) {
   card.process.outPorts.clear();
   card.nodes.clear();
   card.built = false;
+  card.metered = false;  // the clock link is made as metering wants it when the nodes come back
   status_.Show(card.slot, std::nullopt);
   card.process.dsp->SetLinkedJacks(0);
   card.process.dsp->SetRecording(0);
@@ -460,7 +497,12 @@ void PipeWireEngine::Route(CardSlot& card, const CardNodeIds& ids, const Wanted&
 }
 
 std::unique_ptr<LinkProxy> PipeWireEngine::MakeLink(CardSlot& card, const LinkToMake& link, EngineClock::time_point now) {
-  pw_properties* props = pw_properties_new(PW_KEY_OBJECT_LINGER, "false", nullptr);
+  // Passive, but for a metered card's clock link (KeepRunning).
+  const auto port = mirror_.ports.find(link.outPort);
+  const bool wakes = card.metered && card.filter && link.outNode == pw_filter_get_node_id(card.filter) &&
+                     port != mirror_.ports.end() && port->second.name == kClockPort;
+  pw_properties* props =
+      pw_properties_new(PW_KEY_OBJECT_LINGER, "false", PW_KEY_LINK_PASSIVE, wakes ? "false" : "true", nullptr);
   if (props) {
     pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", link.outNode);
     pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", link.outPort);
