@@ -61,8 +61,30 @@ TEST(CardGraph, EveryProcessingPortHasOneLinkInTheProcessingOrder) {
   EXPECT_EQ(ports.size(), graph.dspInputs.size() + graph.dspOutputs.size());
   // The processing reads its buffers by these places: playback pairs, then the jacks in order.
   EXPECT_EQ(graph.dspInputs[1], "play_12_FR");
-  EXPECT_EQ(graph.dspInputs[kDeviceChannels + kJackMic], "in_AUX8");
-  EXPECT_EQ(graph.dspOutputs[kDeviceChannels + 8], "out_AUX8");
+  EXPECT_EQ(graph.dspInputs[kDeviceChannels + kJackMic], "in_mic_1");
+  EXPECT_EQ(graph.dspOutputs[kDeviceChannels + 8], "out_spdif_left");
+}
+
+// The processing node's jack ports say what they are, in patchbays and to JACK clients.
+TEST(CardGraph, TheProcessingNodesJackPortsCarryTheJacksNames) {
+  const CardGraph graph = CardGraphOf(0, 0);
+  const std::pair<const char*, const char*> ports[] = {
+      {"in_line_1", "line 1"},        {"in_line_8", "line 8"},          {"in_mic_1", "mic 1"},
+      {"in_mic_8", "mic 8"},          {"in_cd_left", "CD left"},        {"in_cd_right", "CD right"},
+      {"in_spdif_in_left", "S/PDIF in left"}, {"in_spdif_in_right", "S/PDIF in right"},
+      {"out_1", "out 1"},             {"out_8", "out 8"},               {"out_spdif_left", "S/PDIF out left"},
+      {"out_spdif_right", "S/PDIF out right"},
+  };
+  for (const auto& [port, alias] : ports) {
+    ASSERT_TRUE(graph.dspAliases.count(port)) << port;
+    EXPECT_EQ(graph.dspAliases.at(port), alias);
+  }
+  EXPECT_EQ(graph.dspAliases.size(), static_cast<std::size_t>(kInputJacks + kOutputJacks));
+  // In the jacks' order: mic 1 is the ninth channel of the inputs node.
+  for (const GraphLink& link : graph.links) {
+    if (link.dspPort == "in_mic_1") EXPECT_EQ(link.channel, "AUX8");
+    if (link.dspPort == "out_spdif_left") EXPECT_EQ(link.channel, "AUX8");
+  }
 }
 
 }  // namespace

@@ -128,6 +128,12 @@ TEST_F(PipeWireEngineTest, CardsAppearAsNamedNodesAndUnplugRemovesThem) {
   };
   std::map<std::string, std::string> nodes = Nodes();
   for (const auto& [name, description] : expected) EXPECT_EQ(nodes[name], description) << name;
+  // The processing node's jack ports carry the jacks' names, as patchbays show them.
+  std::string ports;
+  session->RunTool({"pw-cli", "ls", "Port"}, &ports);
+  for (const char* alias : {"port.alias = \"mic 1\"", "port.alias = \"S/PDIF in left\"", "port.alias = \"out 8\""}) {
+    EXPECT_NE(ports.find(alias), std::string::npos) << alias;
+  }
 
   std::string status;
   ASSERT_EQ(Vcard({"status"}, &status), 0);

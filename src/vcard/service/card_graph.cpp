@@ -1,5 +1,7 @@
 #include "vcard/service/card_graph.h"
 
+#include <cctype>
+
 #include "vcard/protocol/card_contract.h"
 #include "vcard/protocol/device_names.h"
 #include "vcard/service/card_dsp.h"
@@ -17,7 +19,29 @@ std::vector<std::string> AuxPositions(int count) {
   return positions;
 }
 
+// A port name of a jack's name: "S/PDIF in left" -> "spdif_in_left".
+std::string PortWord(const std::string& name) {
+  std::string word;
+  for (char c : name) {
+    if (c == '/') continue;
+    word += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return word;
+}
+
 }  // namespace
+
+std::string InputJackName(int jack) {
+  if (jack < kJackMic) return "line " + std::to_string(jack - kJackLine + 1);
+  if (jack < kJackCd) return "mic " + std::to_string(jack - kJackMic + 1);
+  if (jack < kJackSpdif) return jack == kJackCd ? "CD left" : "CD right";
+  return jack == kJackSpdif ? "S/PDIF in left" : "S/PDIF in right";
+}
+
+std::string OutputJackName(int jack) {
+  if (jack < kOutputJacks - 2) return "out " + std::to_string(jack + 1);
+  return jack == kOutputJacks - 2 ? "S/PDIF out left" : "S/PDIF out right";
+}
 
 std::string InputJacksNode(int slot) { return CardPrefix(slot) + "_inputs"; }
 std::string OutputJacksNode(int slot) { return CardPrefix(slot) + "_outputs"; }
@@ -40,10 +64,14 @@ CardGraph CardGraphOf(int slot, int driverCard) {
     }
   }
   graph.nodes.push_back({InputJacksNode(slot), card + " inputs", "Audio/Sink", AuxPositions(kInputJacks)});
-  for (const std::string& channel : AuxPositions(kInputJacks)) {
-    graph.links.push_back({InputJacksNode(slot), channel, "in_" + channel, true,
+  // The jack nodes' ports are named by their channel positions (the server names an adapter's
+  // ports, AUX0 ...); the processing node's own ports carry the jacks' names.
+  for (int jack = 0; jack < kInputJacks; ++jack) {
+    const std::string port = "in_" + PortWord(InputJackName(jack));
+    graph.links.push_back({InputJacksNode(slot), "AUX" + std::to_string(jack), port, true,
                            static_cast<int>(graph.dspInputs.size())});
-    graph.dspInputs.push_back(graph.links.back().dspPort);
+    graph.dspInputs.push_back(port);
+    graph.dspAliases[port] = InputJackName(jack);
   }
   for (int pair = 0; pair < kPairsPerCard; ++pair) {
     const std::string node = RecordNode(slot, pair);
@@ -56,9 +84,13 @@ CardGraph CardGraphOf(int slot, int driverCard) {
   }
   const std::string outputs = OutputJacksNode(slot);
   graph.nodes.push_back({outputs, card + " outputs", "Audio/Source/Virtual", AuxPositions(kOutputJacks)});
-  for (const std::string& channel : AuxPositions(kOutputJacks)) {
-    graph.links.push_back({outputs, channel, "out_" + channel, false, static_cast<int>(graph.dspOutputs.size())});
-    graph.dspOutputs.push_back(graph.links.back().dspPort);
+  for (int jack = 0; jack < kOutputJacks; ++jack) {
+    const std::string port =
+        jack < kOutputJacks - 2 ? "out_" + std::to_string(jack + 1) : jack == kOutputJacks - 2 ? "out_spdif_left" : "out_spdif_right";
+    graph.links.push_back({outputs, "AUX" + std::to_string(jack), port, false,
+                           static_cast<int>(graph.dspOutputs.size())});
+    graph.dspOutputs.push_back(port);
+    graph.dspAliases[port] = OutputJackName(jack);
   }
   // Above the null sinks' 0 and below every real device (ALSA's start at 1000 and up).
   const std::string clock = prefix + "_clock";

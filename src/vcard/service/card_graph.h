@@ -15,6 +15,7 @@
 // Every null sink is a driver, and a sink that drives hands its monitor on one cycle late. The
 // clock sink is the card's driver when nothing better is linked (a real device outranks it): it
 // sits at the end of the chain, where nothing reads it, so every other node follows in the cycle.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct CardGraph {
   std::vector<GraphNode> nodes;
   std::vector<std::string> dspInputs;   // processing ports: playback devices, then input jacks
   std::vector<std::string> dspOutputs;  // record devices, then output jacks
+  // port.alias of the processing ports that stand for a jack, by port name ("in_mic_1": "mic 1"),
+  // which patchbays and JACK clients show.
+  std::map<std::string, std::string> dspAliases;
   std::vector<GraphLink> links;
 };
 
@@ -51,6 +55,10 @@ CardGraph CardGraphOf(int slot, int driverCard);
 std::string InputJacksNode(int slot);
 std::string OutputJacksNode(int slot);
 std::string RecordNode(int slot, int pair);
+// What a patchbay calls a jack: "line 1" ... "mic 8", "CD left", "S/PDIF in right"; "out 1" ...
+// "S/PDIF out right".
+std::string InputJackName(int jack);
+std::string OutputJackName(int jack);
 // The processing node's last output, silence, into the clock sink.
 inline constexpr const char* kClockPort = "clock";
 

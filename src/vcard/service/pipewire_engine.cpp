@@ -401,10 +401,13 @@ bool PipeWireEngine::Build(CardSlot& card, const CardGraph& graph) {
   card.process.loop = loop_;
   card.process.wake = wake_;
   auto addPort = [&](pw_direction direction, const std::string& name) -> DspPort* {
-    void* data = calls_.AddFilterPort(
-        card.filter, direction, sizeof(DspPort),
-        pw_properties_new(PW_KEY_FORMAT_DSP, "32 bit float mono audio", PW_KEY_PORT_NAME, name.c_str(), nullptr),
-        "port " + name + " of " + card.graph.dspName);
+    pw_properties* props =
+        pw_properties_new(PW_KEY_FORMAT_DSP, "32 bit float mono audio", PW_KEY_PORT_NAME, name.c_str(), nullptr);
+    if (const auto alias = card.graph.dspAliases.find(name); props && alias != card.graph.dspAliases.end()) {
+      pw_properties_set(props, PW_KEY_PORT_ALIAS, alias->second.c_str());
+    }
+    void* data = calls_.AddFilterPort(card.filter, direction, sizeof(DspPort), props,
+                                      "port " + name + " of " + card.graph.dspName);
     return data ? new (data) DspPort : nullptr;  // freed with the filter (a trivial destructor)
   };
   // The port lists are complete before the filter runs: the real-time thread reads them.
