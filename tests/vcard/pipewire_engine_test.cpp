@@ -1,7 +1,8 @@
 // The real card service under a private PipeWire session: every present card's nodes appear with
 // their names, descriptions and links, unplugging a card removes its nodes and plugging it brings
 // them back, the service reports its engine, and a tone played into a playback device leaves the
-// output jacks at the level the output fader gives.
+// output jacks at the level the output fader gives. A card that nothing plays into, records from
+// or meters does not run; the tests that need it running turn a meter on, as a mixer window does.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
