@@ -31,7 +31,7 @@ bool Request(const RequestHeader& request, const std::vector<std::uint8_t>& payl
              std::string* error) {
   Client client;
   if (client.Connect(ServiceSocketPath()) && client.Call(request, payload, answer)) return true;
-  *error = "the card service is not running (start it with: vcard start)";
+  *error = "the card service is not running";
   return false;
 }
 

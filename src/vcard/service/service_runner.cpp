@@ -39,7 +39,7 @@ bool SaveServiceState(const ServiceState& state) {
 int RunService(const ServeOptions& options) {
   std::string warning;
   CardService service(LoadServiceState(&warning));
-  if (!warning.empty()) std::cerr << "vcard: " << warning << '\n';
+  if (!warning.empty()) std::cerr << options.command << ": " << warning << '\n';
   // The sound engine is chosen once; it goes after the server below has stopped answering.
   std::unique_ptr<AudioEngine> engine;
   if (options.audio == AudioChoice::PipeWire ||
@@ -56,7 +56,7 @@ int RunService(const ServeOptions& options) {
 
   std::string error;
   if (!server.Listen(&error)) {
-    std::cerr << "vcard: " << error << '\n';
+    std::cerr << options.command << ": " << error << '\n';
     return 1;
   }
   // Changes are saved at most every 200 ms, so a fader drag does not write the file per step;
@@ -69,7 +69,7 @@ int RunService(const ServeOptions& options) {
     lastSave = Clock::now();
     bool saved = SaveServiceState(service.State());
     if (saved) service.ClearDirty();
-    if (!saved && !saveFailed) std::cerr << "vcard: cannot save the card state to " << StateFilePath() << '\n';
+    if (!saved && !saveFailed) std::cerr << options.command << ": cannot save the card state to " << StateFilePath() << '\n';
     saveFailed = !saved;
   };
   save(true);

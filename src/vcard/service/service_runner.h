@@ -17,6 +17,7 @@ struct ServeOptions {
   // Auto: PipeWire when a server is reachable at start, else the synthesized model.
   AudioChoice audio = AudioChoice::Auto;
   bool demo = true;  // unlinked input jacks carry the demo programme (PipeWire engine)
+  std::string command = "vcard";  // the command its messages name: the one it was started as
 };
 
 // Answers the process's exit status.

@@ -1,11 +1,16 @@
-// vcard: the virtual card's command line.
+// vcard: the virtual card's command line, installed as zelto-card. Its usage and messages name the
+// command it was started as, so that a user reads the name they typed.
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "host/win/broadcast.h"
+#include "host/win/command_options.h"
 #include "host/win/host_folder.h"
+#include "host/win/paths.h"
 #include "vcard/protocol/card_contract.h"
 #include "vcard/service/foreign_driver.h"
 #include "vcard/service/installer.h"
@@ -15,8 +20,10 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: vcard COMMAND\n"
+// The command as its user started it: "zelto-card" when installed, "vcard" in the build tree.
+std::string gCommand = "vcard";
+
+constexpr const char* kCommands =
     "  install --cards N [--foreign-devices M] [--no-foreign-entries] [--mixer-settings]\n"
     "                      lay out a Windows 95 installation of N cards (1 to 4); M devices of\n"
     "                      another maker's driver come before the card's\n"
@@ -36,11 +43,26 @@ constexpr const char* kUsage =
     "                      send an output pair (1-2, 3-4, 5-6, 7-8, spdif) to TARGET: \"default\"\n"
     "                      (the desktop's default sink, followed as it changes) or a node's name\n"
     "  route none CARD PAIR\n"
-    "                      hear that output pair nowhere\n";
+    "                      hear that output pair nowhere\n"
+    "  --help | --version  this text, or the release\n";
+
+std::string Usage() { return "usage: " + gCommand + " COMMAND\n" + kCommands; }
 
 int Fail(const std::string& message) {
-  std::cerr << "vcard: " << message << '\n';
+  std::cerr << gCommand << ": " << message << '\n';
   return 1;
+}
+
+// The commands that only speak to a running card service. They never make the host folder they
+// are asked about: where it is not there, no service runs for it.
+bool OnlyAsksTheService(const std::string& command) {
+  return command == "stop" || command == "status" || command == "unplug" || command == "plug" ||
+         command == "set-state" || command == "busy" || command == "route";
+}
+
+bool HostFolderThere() {
+  std::error_code absent;
+  return std::filesystem::exists(std::filesystem::symlink_status(win::host::HostFolder(), absent));
 }
 
 bool ParseInt(const std::string& text, long long low, long long high, long long& value) {
@@ -58,7 +80,7 @@ bool Ask(vcard::RequestHeader request, const std::vector<std::uint8_t>& payload,
          const std::string& refusal) {
   std::string error;
   if (!vcard::Request(request, payload, answer, &error)) {
-    Fail(error);
+    Fail(error + " (start it with: " + gCommand + " start)");
     return false;
   }
   if (answer.result != 0) {
@@ -84,7 +106,7 @@ int Install(const std::vector<std::string>& args) {
     } else if (args[i] == "--mixer-settings") {
       options.mixerSettings = true;
     } else {
-      return Fail("install: unexpected \"" + args[i] + "\"\n" + kUsage);
+      return Fail("install: unexpected \"" + args[i] + "\"\n" + Usage());
     }
   }
   std::string error;
@@ -95,6 +117,7 @@ int Install(const std::vector<std::string>& args) {
 
 int Serve(const std::vector<std::string>& args) {
   vcard::ServeOptions options;
+  options.command = gCommand;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--audio" && i + 1 < args.size() && (args[i + 1] == "pipewire" || args[i + 1] == "model")) {
       options.audio = args[i + 1] == "pipewire" ? vcard::AudioChoice::PipeWire : vcard::AudioChoice::Model;
@@ -102,14 +125,14 @@ int Serve(const std::vector<std::string>& args) {
     } else if (args[i] == "--no-demo") {
       options.demo = false;
     } else {
-      return Fail("serve: unexpected \"" + args[i] + "\"\n" + kUsage);
+      return Fail("serve: unexpected \"" + args[i] + "\"\n" + Usage());
     }
   }
   return vcard::RunService(options);
 }
 
 int Status(const std::vector<std::string>& args) {
-  if (args.size() > 1 || (args.size() == 1 && args[0] != "--json")) return Fail(kUsage);
+  if (args.size() > 1 || (args.size() == 1 && args[0] != "--json")) return Fail(Usage());
   vcard::RequestHeader request;
   request.op = vcard::Op::Status;
   request.dw1 = args.empty() ? 0 : 1;
@@ -129,7 +152,7 @@ bool ParseCard(const std::vector<std::string>& args, std::uint32_t& slot) {
 // Programs are asked first; one that refuses stops the removal, and all are told so.
 int Unplug(const std::vector<std::string>& args) {
   vcard::RequestHeader request;
-  if (!ParseCard(args, request.device)) return Fail(kUsage);
+  if (!ParseCard(args, request.device)) return Fail(Usage());
   request.op = vcard::Op::DevNode;
   vcard::Answer answer;
   const std::string absent = "card " + args[0] + " is not plugged in";
@@ -147,7 +170,7 @@ int Unplug(const std::vector<std::string>& args) {
 
 int Plug(const std::vector<std::string>& args) {
   vcard::RequestHeader request;
-  if (!ParseCard(args, request.device)) return Fail(kUsage);
+  if (!ParseCard(args, request.device)) return Fail(Usage());
   request.op = vcard::Op::Plug;
   vcard::Answer answer;
   if (!Ask(request, {}, answer, "card " + args[0] + " is plugged in already")) return 1;
@@ -158,7 +181,7 @@ int Plug(const std::vector<std::string>& args) {
 }
 
 int SetState(const std::vector<std::string>& args) {
-  if (args.size() != vcard::kStateRecordWords) return Fail(kUsage);
+  if (args.size() != vcard::kStateRecordWords) return Fail(Usage());
   std::vector<std::uint8_t> payload;
   for (const std::string& arg : args) {
     long long value;
@@ -174,7 +197,7 @@ int SetState(const std::vector<std::string>& args) {
 }
 
 int Busy(const std::vector<std::string>& args) {
-  if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) return Fail(kUsage);
+  if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) return Fail(Usage());
   vcard::RequestHeader request;
   request.op = vcard::Op::SetBusy;
   request.dw1 = args[0] == "on";
@@ -193,9 +216,9 @@ int Route(const std::vector<std::string>& args) {
   }
   const bool set = args[0] == "set" && args.size() == 4;
   const bool none = args[0] == "none" && args.size() == 3;
-  if (!set && !none) return Fail(kUsage);
+  if (!set && !none) return Fail(Usage());
   const int pair = vcard::ParseOutputPair(args[2]);
-  if (!ParseCard({args[1]}, request.device) || pair < 0) return Fail(kUsage);
+  if (!ParseCard({args[1]}, request.device) || pair < 0) return Fail(Usage());
   const std::string target = set ? args[3] : "none";
   if (!vcard::ParseRoute(target)) return Fail("route: \"" + target + "\" is not a node's name");
   request.op = vcard::Op::Route;
@@ -206,11 +229,29 @@ int Route(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail(kUsage);
-  if (const std::string problem = win::host::HostFolderProblem(); !problem.empty()) return Fail(problem);
-  const std::string command = argv[1];
+  gCommand = win::host::CommandName(argc > 0 ? argv[0] : nullptr, "vcard");
+  if (const auto answered = win::host::AnswerInformationOption(argc, argv, gCommand, Usage())) return *answered;
+  const std::string command = argc >= 2 ? argv[1] : "";
+  if (command == "help") {
+    std::cout << Usage();
+    return 0;
+  }
+  static const char* const kKnown[] = {"install", "serve", "start", "stop", "status", "unplug", "plug", "set-state", "busy", "route"};
+  if (std::find(std::begin(kKnown), std::end(kKnown), command) == std::end(kKnown)) {
+    std::cerr << (command.empty() ? "" : gCommand + ": unknown command \"" + command + "\"\n") << Usage();
+    return 2;
+  }
   const std::vector<std::string> args(argv + 2, argv + argc);
   std::string error;
+  try {
+    if (OnlyAsksTheService(command) && !HostFolderThere()) {
+      if (command == "stop" && args.empty()) return 0;  // nothing runs there to stop
+      return Fail("the card service is not running: there is no host folder " + win::host::HostFolder().string());
+    }
+  } catch (const win::host::HostFolderRefused& refused) {
+    return Fail(refused.what());
+  }
+  if (const std::string problem = win::host::HostFolderProblem(); !problem.empty()) return Fail(problem);
   if (command == "install") return Install(args);
   if (command == "serve") return Serve(args);
   if (command == "start" && args.empty()) return vcard::StartService(&error) ? 0 : Fail(error);
@@ -221,9 +262,5 @@ int main(int argc, char** argv) {
   if (command == "set-state") return SetState(args);
   if (command == "busy") return Busy(args);
   if (command == "route") return Route(args);
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::cout << kUsage;
-    return 0;
-  }
-  return Fail(kUsage);
+  return Fail(Usage());  // start or stop with arguments
 }
