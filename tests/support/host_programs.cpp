@@ -1,11 +1,14 @@
 #include "support/host_programs.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,30 +25,55 @@ namespace zelto::test {
 int RunProgram(const std::string& name, std::vector<std::string> args) { return RunProgram(name, std::move(args), nullptr); }
 
 int RunProgram(const std::string& name, std::vector<std::string> args, std::string* output) {
+  return RunProgram(name, std::move(args), output, nullptr);
+}
+
+int RunProgram(const std::string& name, std::vector<std::string> args, std::string* output, std::string* errors) {
   const std::string program = (BinDir() / name).string();
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  int pipeEnds[2] = {-1, -1};
+  // One pipe per stream asked for: {read end, write end, the program's descriptor, where it goes}.
+  struct Stream {
+    int ends[2];
+    int target;
+    std::string* text;
+  } streams[] = {{{-1, -1}, STDOUT_FILENO, output}, {{-1, -1}, STDERR_FILENO, errors}};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (output != nullptr) {
-    if (pipe(pipeEnds) != 0) return -1;
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+  for (Stream& stream : streams) {
+    if (stream.text == nullptr) continue;
+    if (pipe2(stream.ends, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_adddup2(&actions, stream.ends[1], stream.target);
   }
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (output != nullptr) {
-    close(pipeEnds[1]);
-    if (spawned == 0) {
-      char buffer[4096];
-      for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output->append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
+  std::vector<pollfd> open;
+  for (Stream& stream : streams) {
+    if (stream.text == nullptr) continue;
+    close(stream.ends[1]);
+    open.push_back({stream.ends[0], POLLIN, 0});
   }
+  // Both streams are read as they come, so that a program filling one pipe never waits on us
+  // while we wait on the other.
+  while (spawned == 0 && !open.empty()) {
+    if (poll(open.data(), open.size(), -1) < 0 && errno != EINTR) break;
+    for (std::size_t i = open.size(); i-- > 0;) {
+      if (open[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(open[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        for (Stream& stream : streams) {
+          if (stream.ends[0] == open[i].fd) stream.text->append(buffer, static_cast<std::size_t>(got));
+        }
+      } else if (got == 0 || errno != EINTR) {
+        close(open[i].fd);
+        open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+  }
+  for (const pollfd& left : open) close(left.fd);
   if (spawned != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);

@@ -12,6 +12,9 @@ namespace zelto::test {
 int RunProgram(const std::string& name, std::vector<std::string> args);
 // The same, with the program's standard output in *output.
 int RunProgram(const std::string& name, std::vector<std::string> args, std::string* output);
+// The same, with its standard output and its error output each in a text of its own (either may
+// be null: that stream is left to this process's).
+int RunProgram(const std::string& name, std::vector<std::string> args, std::string* output, std::string* errors);
 
 // The card service, running in the background for the lifetime of the object (`vcard start`,
 // `vcard stop`).

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/win/host_folder.h"
 #include "host/win/paths.h"
 #include "host/win/process.h"
 
@@ -41,6 +42,16 @@ std::string RunCardProgram(const std::string& parameters) {
 }
 
 }  // namespace
+
+std::string HostFolderRefusal() {
+  try {
+    std::error_code absent;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(win::host::HostFolder(), absent))) return {};
+  } catch (const win::host::HostFolderRefused& refused) {
+    return refused.what();
+  }
+  return win::host::HostFolderProblem();
+}
 
 bool HostLaidOut() {
   std::error_code ec;

@@ -7,6 +7,11 @@
 
 namespace session {
 
+// Why the host folder may not be used (another user's, writable by others, a link to such a
+// folder, or none can be named), or empty when it may. A folder that is not there is no refusal:
+// nothing was installed, and looking makes none.
+std::string HostFolderRefusal();
+
 // Whether the host folder holds an installation: its registry exists. A host that the user
 // changed since (a driver removed, entries deleted) is still laid out and is left as it is.
 bool HostLaidOut();

@@ -20,6 +20,8 @@
 #include "host/session/instances.h"
 #include "host/session/logon.h"
 #include "host/session/machine.h"
+#include "host/win/command_options.h"
+#include "host/win/host_folder.h"
 #include "host/win/locks.h"
 #include "host/win/names.h"
 #include "host/win/paths.h"
@@ -29,7 +31,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zelto-session [start]\n"
-    "       zelto-session open PROGRAM [ARGUMENT...]\n";
+    "       zelto-session open PROGRAM [ARGUMENT...]\n"
+    "       zelto-session --help | --version\n";
 
 void Report(const std::string& message) { std::cerr << "zelto-session: " << message << '\n'; }
 
@@ -55,6 +58,11 @@ bool ShowRunning(const std::string& what, pid_t pid, bool* unanswered) {
 }
 
 int SessionStart() {
+  // Nothing in a host folder that may not be used is read or started: the login says why.
+  if (const std::string refusal = session::HostFolderRefusal(); !refusal.empty()) {
+    Report(refusal);
+    return 1;
+  }
   if (!session::HostLaidOut()) {
     // Nothing was ever installed on this host: there is no card to bring up and nothing to run.
     std::cout << "zelto-session: no installation in " << win::host::HostFolder().string() << "; nothing to start\n";
@@ -155,13 +163,17 @@ int Open(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = win::host::AnswerInformationOption(argc, argv, "zelto-session", kUsage)) return *answered;
   const std::vector<std::string> args(argv + 1, argv + argc);
   win::host::SetLockWaitBound(std::chrono::duration_cast<std::chrono::milliseconds>(session::kStartLockWait));
-  if (args.empty() || (args.size() == 1 && args[0] == "start")) return SessionStart();
-  if (args[0] == "open" && args.size() >= 2) return Open({args.begin() + 1, args.end()});
-  if (args[0] == "-h" || args[0] == "--help") {
-    std::cout << kUsage;
-    return 0;
+  // A host folder refused on the way (made unusable while the session starts) ends it with the
+  // reason, never with an abort and a core at every login.
+  try {
+    if (args.empty() || (args.size() == 1 && args[0] == "start")) return SessionStart();
+    if (args[0] == "open" && args.size() >= 2) return Open({args.begin() + 1, args.end()});
+  } catch (const win::host::HostFolderRefused& refused) {
+    Report(refused.what());
+    return 1;
   }
   std::cerr << kUsage;
   return 2;

@@ -1,11 +1,13 @@
-// The host's session: the Run key's entries as the logon reads and starts them, and the first
-// layout's card count.
+// The host's session: the Run key's entries as the logon reads and starts them, the first
+// layout's card count, and a login on a host folder that may not be used.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <initializer_list>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "host/session/machine.h"
 #include "host/win/paths.h"
 #include "host/win/registry.h"
+#include "support/host_programs.h"
 #include "support/scoped_env.h"
 #include "support/spawned_process.h"
 #include "support/temp_host.h"
@@ -231,6 +234,58 @@ TEST(InstanceKey, IsTheFilesNameInLowerCaseWithNothingButPlainCharacters) {
   EXPECT_EQ(session::InstanceKey("/usr/lib/zelto/zelto95"), "zelto95");
   EXPECT_EQ(session::InstanceKey("/x/Zelto95"), "zelto95");
   EXPECT_EQ(session::InstanceKey("/x/My Tool (2).bin"), "my_tool__2_.bin");
+}
+
+// A login on a host folder that another user could have prepared says why and ends with 1, as a
+// user's start does, before anything there is read, made or started (no card service, no Run
+// entry); a folder that is not there is no installation, and the login makes none.
+TEST_F(HostTest, SessionStartRefusesAHostFolderItMayNotUse) {
+  constexpr uid_t kOtherUser = 4242;
+  const struct {
+    const char* what;
+    // Prepares the folder `target`, the installation in it laid out; false: cannot on this machine.
+    std::function<bool(const fs::path& target)> prepare;
+    bool linked;  // the host folder is a link to `target`
+    int status;
+    const char* says;
+  } cases[] = {
+      {"of another user", [&](const fs::path& target) { return ::chown(target.c_str(), kOtherUser, -1) == 0; }, false, 1,
+       "belongs to another user"},
+      {"writable by others", [](const fs::path& target) { return ::chmod(target.c_str(), 0777) == 0; }, false, 1,
+       "other users may write to it"},
+      {"writable by its group", [](const fs::path& target) { return ::chmod(target.c_str(), 0770) == 0; }, false, 1,
+       "other users may write to it"},
+      {"a link to a folder of another user",
+       [&](const fs::path& target) { return ::chown(target.c_str(), kOtherUser, -1) == 0; }, true, 1,
+       "belongs to another user"},
+      {"a link to a folder others may write to", [](const fs::path& target) { return ::chmod(target.c_str(), 0757) == 0; },
+       true, 1, "other users may write to it"},
+      {"not there", [](const fs::path& target) { return fs::remove_all(target) > 0; }, false, 0, "nothing to start"},
+  };
+  for (const auto& c : cases) {
+    const fs::path target = host.Root() / "target";
+    const fs::path folder = c.linked ? host.Root() / "link" : target;
+    fs::create_directory(target);
+    std::ofstream(target / "registry.reg") << "REGEDIT4\r\n";
+    if (c.linked) fs::create_directory_symlink(target, folder);
+    env.Set("ZELTO_HOST", folder.string());
+    if (!c.prepare(target)) {
+      ADD_FAILURE() << c.what << ": cannot be prepared (chown needs root)";
+    } else {
+      EXPECT_EQ(session::HostFolderRefusal().empty(), c.status == 0) << c.what;
+      std::string output;
+      std::string errors;
+      EXPECT_EQ(zelto::test::RunProgram("zelto-session", {"start"}, &output, &errors), c.status) << c.what << errors;
+      EXPECT_NE((output + errors).find(c.says), std::string::npos) << c.what << ": " << output << errors;
+      if (c.status != 0) EXPECT_NE(errors.find(folder.string()), std::string::npos) << c.what << ": " << errors;
+      EXPECT_FALSE(fs::exists(target / "run")) << c.what;
+      EXPECT_FALSE(fs::exists(target / "drive_c")) << c.what;
+      if (c.status == 0) EXPECT_FALSE(fs::exists(target)) << c.what;
+    }
+    ::chown(target.c_str(), ::geteuid(), -1);
+    fs::remove(host.Root() / "link");
+    fs::remove_all(target);
+  }
 }
 
 }  // namespace
