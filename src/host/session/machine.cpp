@@ -69,6 +69,15 @@ int FirstLayoutCards(std::string* warning) {
 
 std::string LayOutHost(int cards) { return RunCardProgram("install --cards " + std::to_string(cards)); }
 
-std::string StartCardService() { return RunCardProgram("start"); }
+std::string StartCardService() {
+  // The host's copies of the installed driver modules first: after an upgrade of the programs the
+  // card and its programs run the new driver, as a boot after a driver update does. A failure is
+  // reported and the card still starts, on the driver the host holds.
+  std::string failure = RunCardProgram("refresh");
+  if (std::string started = RunCardProgram("start"); !started.empty()) {
+    failure += (failure.empty() ? "" : "; ") + started;
+  }
+  return failure;
+}
 
 }  // namespace session

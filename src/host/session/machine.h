@@ -24,7 +24,9 @@ int FirstLayoutCards(std::string* warning);
 // success, else why not.
 std::string LayOutHost(int cards);
 
-// Starts the card service ("vcard start"), which is a no-op while it runs; empty text on success.
+// Brings the host's copies of the installed driver modules up to date after an upgrade ("vcard
+// refresh": settings stay) and starts the card service ("vcard start", a no-op while it runs);
+// empty text on success.
 std::string StartCardService();
 
 }  // namespace session

@@ -17,6 +17,7 @@
 #include "vcard/service/output_routes.h"
 #include "vcard/service/service_control.h"
 #include "vcard/service/service_runner.h"
+#include "vcard/service/upgrade.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ constexpr const char* kCommands =
     "                      (the default where a server answers) or from a synthesized model;\n"
     "                      --no-demo leaves input jacks with nothing linked silent\n"
     "  start | stop        start the card service in the background, or end it\n"
+    "  refresh             bring the host's copies of the driver modules up to the installed ones\n"
+    "                      (after an upgrade); settings stay, a module in use stays till later\n"
     "  status [--json]     every value of every card, and the requests received by kind\n"
     "  unplug CARD         remove card 1 to 4 (programs are asked first and may refuse)\n"
     "  plug CARD           put the card back\n"
@@ -53,11 +56,12 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// The commands that only speak to a running card service. They never make the host folder they
-// are asked about: where it is not there, no service runs for it.
-bool OnlyAsksTheService(const std::string& command) {
+// The commands that only speak to a running card service, or bring what a host holds up to date.
+// They never make the host folder they are asked about: where it is not there, no service runs for
+// it and it holds nothing to refresh.
+bool LeavesAMissingHostAlone(const std::string& command) {
   return command == "stop" || command == "status" || command == "unplug" || command == "plug" ||
-         command == "set-state" || command == "busy" || command == "route";
+         command == "set-state" || command == "busy" || command == "route" || command == "refresh";
 }
 
 bool HostFolderThere() {
@@ -129,6 +133,17 @@ int Serve(const std::vector<std::string>& args) {
     }
   }
   return vcard::RunService(options);
+}
+
+int Refresh() {
+  vcard::RefreshResult result;
+  std::string error;
+  const bool done = vcard::RefreshDriverModules(result, &error);
+  for (const std::string& module : result.replaced) std::cout << gCommand << ": refreshed " << module << '\n';
+  for (const std::string& module : result.inUse) {
+    std::cout << gCommand << ": " << module << " is in use; it is refreshed at a later start\n";
+  }
+  return done ? 0 : Fail(error);
 }
 
 int Status(const std::vector<std::string>& args) {
@@ -236,7 +251,8 @@ int main(int argc, char** argv) {
     std::cout << Usage();
     return 0;
   }
-  static const char* const kKnown[] = {"install", "serve", "start", "stop", "status", "unplug", "plug", "set-state", "busy", "route"};
+  static const char* const kKnown[] = {"install", "serve",  "start", "stop",      "refresh", "status",
+                                       "unplug",  "plug",   "set-state", "busy", "route"};
   if (std::find(std::begin(kKnown), std::end(kKnown), command) == std::end(kKnown)) {
     std::cerr << (command.empty() ? "" : gCommand + ": unknown command \"" + command + "\"\n") << Usage();
     return 2;
@@ -244,8 +260,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 2, argv + argc);
   std::string error;
   try {
-    if (OnlyAsksTheService(command) && !HostFolderThere()) {
-      if (command == "stop" && args.empty()) return 0;  // nothing runs there to stop
+    if (LeavesAMissingHostAlone(command) && !HostFolderThere()) {
+      if ((command == "stop" || command == "refresh") && args.empty()) return 0;  // nothing to do there
       return Fail("the card service is not running: there is no host folder " + win::host::HostFolder().string());
     }
   } catch (const win::host::HostFolderRefused& refused) {
@@ -256,11 +272,12 @@ int main(int argc, char** argv) {
   if (command == "serve") return Serve(args);
   if (command == "start" && args.empty()) return vcard::StartService(&error) ? 0 : Fail(error);
   if (command == "stop" && args.empty()) return vcard::StopService(&error) ? 0 : Fail(error);
+  if (command == "refresh" && args.empty()) return Refresh();
   if (command == "status") return Status(args);
   if (command == "unplug") return Unplug(args);
   if (command == "plug") return Plug(args);
   if (command == "set-state") return SetState(args);
   if (command == "busy") return Busy(args);
   if (command == "route") return Route(args);
-  return Fail(Usage());  // start or stop with arguments
+  return Fail(Usage());  // start, stop or refresh with arguments
 }
