@@ -5,9 +5,10 @@
 Builds the package with CPack, extracts it into a temporary root (dpkg-deb -x; nothing is
 installed into the machine's own folders), checks its layout against `cmake --install`'s manifest,
 validates the desktop entries, the AppStream metainfo, the man pages and the icons, runs lintian,
-and runs the extracted programs on fresh demo hosts: the first start of the mixer manager, a
-second start beside it, and the session start at login with and without the manager's Run
-entries. Where dpkg-deb is missing, the package step is skipped (and said so) and the rest runs
+checks the programs' hardening, and runs the extracted programs on fresh demo hosts: the first
+start of the mixer manager, a second start beside it, the session start at login with and without
+the manager's Run entries, a login on a refused host folder, an upgrade reaching a host laid out
+before it, and --help and --version, which leave a fresh home empty. Where dpkg-deb is missing, the package step is skipped (and said so) and the rest runs
 on the tree that `cmake --install` makes.
 """
 import argparse
@@ -32,6 +33,10 @@ from zelto_automation import WAIT, Program, wait_for  # noqa: E402
 
 BUILD = None  # the build folder, from the command line
 USER_COMMANDS = {"zelto95", "zeltoui", "zelto-card", "zelto-session"}
+RELEASE = "3.0.0"  # the project's version (CMakeLists.txt), which --version names
+# Functions that _FORTIFY_SOURCE replaces by checked ones where it can.
+FORTIFIABLE = {"memcpy", "memmove", "memset", "strcpy", "stpcpy", "strncpy", "strcat", "strncat", "sprintf",
+               "snprintf", "vsprintf", "vsnprintf", "fprintf", "printf", "read", "fgets", "realpath", "readlink"}
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 RUN_KEY = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Run"
 
@@ -72,6 +77,17 @@ class Package:
         if extracted.returncode != 0:
             raise RuntimeError("dpkg-deb -x failed: " + extracted.stderr)
 
+    def lintian(self):
+        """lintian's pedantic report with the informational tags, run once for every test."""
+        if not hasattr(self, "_lintian"):
+            self._lintian = run(["lintian", "--fail-on", "error", "-I", "--pedantic", self.deb])
+        return self._lintian
+
+    def programs(self):
+        """The ELF files of the package: the programs and the driver modules."""
+        return [p for p in map(Path, (str(self.root / f) for f in self.files()))
+                if not p.is_symlink() and p.read_bytes()[:4] == b"\x7fELF"]
+
     def files(self):
         """Every file and link of the root, relative to it."""
         return sorted(str(p.relative_to(self.root)) for p in self.root.rglob("*") if p.is_file() or p.is_symlink())
@@ -97,7 +113,7 @@ class Layout(unittest.TestCase):
     def test_files_lie_where_a_distribution_puts_them(self):
         arch = multiarch()
         allowed = [r"usr/bin/[^/]+", rf"usr/lib/{arch}/zelto/[^/]+", r"usr/share/applications/org\.zelto\.\w+\.desktop",
-                   r"usr/share/metainfo/org\.zelto\.Mixer\.metainfo\.xml", r"usr/share/icons/hicolor/[^/]+/apps/zelto95\.(png|svg)",
+                   r"usr/share/metainfo/org\.zelto\.mixer\.metainfo\.xml", r"usr/share/icons/hicolor/[^/]+/apps/zelto95\.(png|svg)",
                    r"usr/share/man/man1/[\w-]+\.1\.gz", r"usr/share/doc/zelto/(copyright|changelog\.gz)",
                    r"etc/xdg/autostart/zelto-session\.desktop"]
         files = PACKAGE.files()
@@ -133,12 +149,54 @@ class Layout(unittest.TestCase):
         self.assertRegex(fields, r"(?m)^Version: \d+\.\d+\.\d+$")
         self.assertRegex(fields, r"(?m)^Depends: .*libqt6widgets6")  # from dpkg-shlibdeps
         self.assertRegex(fields, r"(?m)^Maintainer: .+<.+@.+>$")
+        # The card is silent without a PipeWire server and its session manager.
+        self.assertRegex(fields, r"(?m)^Recommends: pipewire, wireplumber$")
 
     def test_lintian_finds_no_error(self):
         if PACKAGE.deb is None or shutil.which("lintian") is None:
             self.skipTest("dpkg-deb or lintian is missing")
-        checked = run(["lintian", "--fail-on", "error", PACKAGE.deb])
+        checked = PACKAGE.lintian()
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+
+    def test_lintian_finds_the_programs_hardened(self):
+        if PACKAGE.deb is None or shutil.which("lintian") is None:
+            self.skipTest("dpkg-deb or lintian is missing")
+        checked = PACKAGE.lintian()
+        self.assertEqual(re.findall(r"^.*hardening.*$", checked.stdout, re.M), [])
+
+
+class Hardening(unittest.TestCase):
+    """Every program and driver module as Debian's hardening builds it, and stripped as dh_strip
+    strips it."""
+
+    def readelf(self, *args):
+        shown = run(["readelf", "-W", *args])
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        return shown.stdout
+
+    def test_every_binary_is_hardened_and_stripped(self):
+        programs = PACKAGE.programs()
+        self.assertEqual({p.name for p in programs},
+                         {"zelto95", "vcard", "rundll", "zelto-session", "zeltoui", "Zelto.DRV", "VSound.DRV"})
+        for program in programs:
+            with self.subTest(program=program.name):
+                headers = self.readelf("--file-header", "--program-headers", "--dynamic", program)
+                symbols = self.readelf("--dyn-syms", program)
+                sections = self.readelf("--section-headers", program)
+                self.assertIn("GNU_RELRO", headers)
+                self.assertRegex(headers, r"\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW")
+                if program.suffix != ".DRV":
+                    self.assertRegex(headers, r"Type:\s+DYN")  # position independent
+                    self.assertRegex(headers, r"\(FLAGS_1\).*PIE")
+                self.assertIn("__stack_chk_fail", symbols)
+                # As lintian asks: a binary that calls string, memory or print functions calls the
+                # checked ones (__memcpy_chk ...) where the compiler knows the sizes.
+                imported = set(re.findall(r"\sUND\s+(\w+)", symbols))
+                if imported & FORTIFIABLE:
+                    self.assertTrue(any(re.fullmatch(r"__\w+_chk", name) and name != "__stack_chk_fail"
+                                        for name in imported), sorted(imported & FORTIFIABLE))
+                for section in (".comment", ".note", ".symtab", ".debug_info"):
+                    self.assertNotRegex(sections, rf"\s{re.escape(section)}\s")
 
 
 class DesktopFiles(unittest.TestCase):
@@ -155,13 +213,35 @@ class DesktopFiles(unittest.TestCase):
         autostart = (PACKAGE.root / "etc/xdg/autostart/zelto-session.desktop").read_text()
         self.assertIn("\nExec=zelto-session start\n", autostart)
 
+    def test_every_entry_is_passed_over_once_its_program_is_gone(self):
+        # The autostart entry is a configuration file and outlives a removal until purge: the
+        # desktop skips an entry whose TryExec program is not on the PATH, so no login runs it.
+        entries = sorted(PACKAGE.root.glob("usr/share/applications/*.desktop")) + \
+            [PACKAGE.root / "etc/xdg/autostart/zelto-session.desktop"]
+        for entry in entries:
+            fields = dict(line.split("=", 1) for line in entry.read_text().splitlines() if "=" in line)
+            self.assertIn("TryExec", fields, entry.name)
+            self.assertEqual(fields["TryExec"], fields["Exec"].split()[0], entry.name)
+            self.assertTrue(os.access(PACKAGE.root / "usr/bin" / fields["TryExec"], os.X_OK), entry.name)
+
     def test_metainfo_is_valid_and_shows_a_screenshot(self):
-        metainfo = PACKAGE.root / "usr/share/metainfo/org.zelto.Mixer.metainfo.xml"
+        metainfo = PACKAGE.root / "usr/share/metainfo/org.zelto.mixer.metainfo.xml"
         checked = run(["appstreamcli", "validate", "--no-net", metainfo])
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
         root = ElementTree.parse(metainfo).getroot()
         self.assertTrue(root.find("screenshots/screenshot/image").text.startswith("https://"))
         self.assertEqual(root.find("launchable").text, "org.zelto.Mixer.desktop")
+
+    def test_metainfo_names_the_licence_and_every_command(self):
+        metainfo = PACKAGE.root / "usr/share/metainfo/org.zelto.mixer.metainfo.xml"
+        # Pedantic: not even a hint (an id in capitals is one); the file is named after the id.
+        checked = run(["appstreamcli", "validate", "--no-net", "--pedantic", metainfo])
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+        self.assertNotRegex(checked.stdout, r"(?m)^[EWIP]: ")
+        root = ElementTree.parse(metainfo).getroot()
+        self.assertEqual(metainfo.name, root.find("id").text + ".metainfo.xml")
+        self.assertTrue(root.find("project_license").text)
+        self.assertEqual({b.text for b in root.findall("provides/binary")}, USER_COMMANDS)
 
     def test_man_pages_render_without_warnings(self):
         pages = sorted(PACKAGE.root.glob("usr/share/man/man1/*.1.gz"))
@@ -201,6 +281,7 @@ class ExtractedPrograms(unittest.TestCase):
         self.env = env
         self.host = self.work / "data/zelto-host"
         self.programs = []
+        self.root = PACKAGE.root  # where the package is installed; a test may install a copy of its own
 
     def tearDown(self):
         for program in self.programs:
@@ -211,7 +292,10 @@ class ExtractedPrograms(unittest.TestCase):
         shutil.rmtree(self.work, ignore_errors=True)
 
     def command(self, name):
-        return PACKAGE.root / "usr/bin" / name
+        return self.root / "usr/bin" / name
+
+    def module(self, name):
+        return self.root / f"usr/lib/{multiarch()}/zelto" / name
 
     def card(self, *args):
         return run([self.command("zelto-card"), *args], env=self.env)
@@ -228,7 +312,7 @@ class ExtractedPrograms(unittest.TestCase):
 
     def managers(self):
         """The mixer managers running from this package's root (the tests' own processes)."""
-        manager = (PACKAGE.root / f"usr/lib/{multiarch()}/zelto/zelto95").resolve()
+        manager = self.module("zelto95").resolve()
         found = []
         for entry in Path("/proc").iterdir():
             try:
@@ -268,15 +352,158 @@ class ExtractedPrograms(unittest.TestCase):
         self.assertTrue(self.icon_shown(self.start("zelto95", "m.sock")))
         self.assertEqual(self.cards_present(), 3)
 
-    def session_start(self):
+    def session_start(self, status=0):
         # Into a file: the programs it starts keep its output open, as they would a pipe's.
         log = self.work / "session.log"
         with open(log, "w") as out:
             done = subprocess.run([str(self.command("zelto-session")), "start"], stdout=out, stderr=subprocess.STDOUT,
                                   env=dict(self.env, ZELTO_AUTOMATION=str(self.runtime / "login.sock")), timeout=WAIT * 3)
         output = log.read_text()
-        self.assertEqual(done.returncode, 0, output)
+        self.assertEqual(done.returncode, status, output)
         return output
+
+    def install_a_copy(self):
+        """The package installed into a root of this test's own, which the test may upgrade."""
+        self.root = self.work / "installed"
+        shutil.copytree(PACKAGE.root, self.root, symlinks=True)
+        self.env["PATH"] = f"{self.root / 'usr/bin'}:{os.environ.get('PATH', '/usr/bin:/bin')}"
+
+    def upgrade_driver(self):
+        """The package upgraded: dpkg unpacks a new driver module beside the old and renames it over;
+        bytes after its end mark it as another build that loads as well. Answers its bytes."""
+        module = self.module("Zelto.DRV")
+        upgraded = module.read_bytes() + b"\0zelto driver, a later release\0"
+        unpacked = module.with_name("Zelto.DRV.dpkg-new")
+        unpacked.write_bytes(upgraded)
+        os.chmod(unpacked, 0o644)
+        os.rename(unpacked, module)
+        return upgraded
+
+    def test_help_and_version_leave_a_fresh_home_empty(self):
+        # Asking for the usage or the release lays out, starts and asks nothing: no host folder, no
+        # card service, no manager, no box of the remover, nothing in the home or runtime folder.
+        for name in sorted(USER_COMMANDS):
+            for option, answer in (("--help", rf"^usage: {name}\b"), ("-h", rf"^usage: {name}\b"),
+                                   ("--version", rf"^{name} {re.escape(RELEASE)}\n$")):
+                with self.subTest(command=name, option=option):
+                    done = run([self.command(name), option], env=self.env)
+                    self.assertEqual((done.returncode, done.stderr), (0, ""))
+                    self.assertRegex(done.stdout, answer)
+        self.assertEqual(self.managers(), [])
+        self.assertFalse((self.work / "home").exists())
+        self.assertFalse((self.work / "data").exists())
+        self.assertEqual(list(self.runtime.iterdir()), [])
+
+    def test_the_card_command_keeps_its_manuals_promises(self):
+        # Exit status 2 for no command or an unknown one; the installed command's name in every
+        # message; the commands that only ask never make the host folder they are asked about.
+        usage = r"usage: zelto-card COMMAND\n"
+        cases = (
+            ((), 2, "^" + usage),
+            (("bogus",), 2, '^zelto-card: unknown command "bogus"\n' + usage),
+            (("status",), 1, r"^zelto-card: the card service is not running"),
+            (("status", "--json"), 1, r"^zelto-card: the card service is not running"),
+            (("unplug", "1"), 1, r"^zelto-card: the card service is not running"),
+            (("busy", "on"), 1, r"^zelto-card: the card service is not running"),
+            (("stop",), 0, r"^$"),
+            (("refresh",), 0, r"^$"),
+        )
+        for args, status, says in cases:
+            with self.subTest(args=args):
+                done = self.card(*args)
+                self.assertEqual(done.returncode, status, done.stderr)
+                self.assertRegex(done.stderr, says)
+                self.assertNotIn("vcard", done.stdout + done.stderr)
+                self.assertFalse(self.host.exists())
+        # Where the host is laid out and no service runs, the message says how to start one.
+        self.assertEqual(self.card("install", "--cards", "1").returncode, 0)
+        done = self.card("status")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("(start it with: zelto-card start)", done.stderr)
+
+    def test_a_login_on_a_refused_host_folder_says_why_and_starts_nothing(self):
+        elsewhere = self.work / "elsewhere"
+        cases = (
+            ("writable by others", False, lambda folder: os.chmod(folder, 0o777), "other users may write to it"),
+            ("of another user", False, lambda folder: os.chown(folder, 4242, -1), "belongs to another user"),
+            ("a link to a folder of another user", True, lambda folder: os.chown(folder, 4242, -1),
+             "belongs to another user"),
+        )
+        for what, linked, refuse, says in cases:
+            with self.subTest(host=what):
+                target = elsewhere if linked else self.host
+                target.mkdir(parents=True)
+                try:
+                    (target / "registry.reg").write_text("REGEDIT4\r\n")
+                    if linked:
+                        self.host.parent.mkdir(parents=True, exist_ok=True)
+                        self.host.symlink_to(target)
+                    try:
+                        refuse(target)
+                    except PermissionError:
+                        self.skipTest("changing a folder's owner needs root")
+                    output = self.session_start(status=1)
+                    self.assertIn(says, output)
+                    self.assertIn(str(self.host), output)
+                    self.assertFalse((target / "run").exists())
+                    self.assertEqual(self.managers(), [])
+                finally:
+                    if self.host.is_symlink():
+                        self.host.unlink()
+                    shutil.rmtree(target)
+
+    def test_an_upgrade_reaches_a_host_laid_out_before_it(self):
+        self.install_a_copy()
+        self.assertTrue(self.icon_shown(self.start("zelto95", "first.sock")))
+        self.programs.pop().stop()
+        self.assertEqual(self.card("stop").returncode, 0)
+        self.assertTrue(wait_for(lambda: self.managers() == []))
+        # The user's settings: a named setting of their own beside what the manager wrote.
+        settings = self.host / "drive_c/WINDOWS/Zeltomix.ini"
+        with open(settings, "ab") as ini:
+            ini.write(b"[Mein Studio]\r\nchkAnalogOutputs=1\r\n")
+        kept = {name: (self.host / name).read_bytes()
+                for name in ("registry.reg", "drive_c/WINDOWS/Zeltomix.ini", "drive_c/WINDOWS/system.ini")}
+        copy = self.host / "drive_c/WINDOWS/SYSTEM/Zelto.DRV"
+        self.assertEqual(copy.read_bytes(), self.module("Zelto.DRV").read_bytes())
+
+        upgraded = self.upgrade_driver()
+        output = self.session_start()
+        self.assertIn("refreshed Zelto.DRV", output)
+        self.assertIn("started ZeltoManager", output)
+        self.assertTrue(wait_for(lambda: len(ask(self.runtime / "login.sock", op="tray").get("icons", [])) == 1))
+        # The manager started at login maps the host's copy, and that copy is the upgraded module.
+        managers = self.managers()
+        self.assertEqual(len(managers), 1)
+        fields = (line.split(None, 5) for line in Path(f"/proc/{managers[0]}/maps").read_text().splitlines())
+        mapped = {(int(f[4]), f[5]) for f in fields if len(f) == 6 and "Zelto.DRV" in f[5]}
+        self.assertEqual(mapped, {(os.stat(copy).st_ino, str(copy))})
+        self.assertEqual(copy.read_bytes(), upgraded)
+        self.assertEqual({name: (self.host / name).read_bytes() for name in kept}, kept)
+
+    def test_a_refresh_replaces_only_the_copies_the_host_holds_and_none_in_use(self):
+        self.install_a_copy()
+        self.assertEqual(self.card("install", "--cards", "1").returncode, 0)
+        copy = self.host / "drive_c/WINDOWS/SYSTEM/Zelto.DRV"
+        installed = copy.read_bytes()
+        upgraded = self.upgrade_driver()
+
+        # The card service holds the driver: the copy waits for a later start.
+        self.assertEqual(self.card("start").returncode, 0)
+        done = self.card("refresh")
+        self.assertEqual((done.returncode, done.stdout), (0, "zelto-card: Zelto.DRV is in use; it is refreshed at a later start\n"))
+        self.assertEqual(copy.read_bytes(), installed)
+        self.assertEqual(self.card("stop").returncode, 0)
+
+        done = self.card("refresh")
+        self.assertEqual((done.returncode, done.stdout), (0, "zelto-card: refreshed Zelto.DRV\n"))
+        self.assertEqual(copy.read_bytes(), upgraded)
+        self.assertEqual(self.card("refresh").stdout, "")  # up to date: nothing more to do
+
+        # A driver the remover took away stays away.
+        copy.unlink()
+        self.assertEqual(self.card("refresh").returncode, 0)
+        self.assertFalse(copy.exists())
 
     def test_session_start_runs_the_manager_while_its_run_entry_exists(self):
         # Nothing installed yet: the login starts nothing.
