@@ -70,7 +70,7 @@ TEST_F(HostFolderTrustTest, AFolderOthersCouldHavePreparedIsRefused) {
     EXPECT_EQ(zelto::test::RunProgram("vcard", {"install", "--cards", "1"}), 1) << c.what;
     EXPECT_FALSE(fs::exists(fresh.Root() / "drive_c" / "WINDOWS" / "SYSTEM")) << c.what;
     EXPECT_FALSE(fs::exists(fresh.Root() / "registry.reg")) << c.what;
-    ::chown(fresh.Root().c_str(), ::geteuid(), -1);  // removable again
+    EXPECT_EQ(::chown(fresh.Root().c_str(), ::geteuid(), -1), 0) << c.what;  // removable again
   }
   // A folder of the user's that others may only enter is closed to them and used.
   zelto::test::TempHost readable;

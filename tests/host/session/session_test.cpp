@@ -282,7 +282,6 @@ TEST_F(HostTest, SessionStartRefusesAHostFolderItMayNotUse) {
       EXPECT_FALSE(fs::exists(target / "drive_c")) << c.what;
       if (c.status == 0) EXPECT_FALSE(fs::exists(target)) << c.what;
     }
-    ::chown(target.c_str(), ::geteuid(), -1);
     fs::remove(host.Root() / "link");
     fs::remove_all(target);
   }
