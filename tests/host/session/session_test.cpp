@@ -277,10 +277,14 @@ TEST_F(HostTest, SessionStartRefusesAHostFolderItMayNotUse) {
       std::string errors;
       EXPECT_EQ(zelto::test::RunProgram("zelto-session", {"start"}, &output, &errors), c.status) << c.what << errors;
       EXPECT_NE((output + errors).find(c.says), std::string::npos) << c.what << ": " << output << errors;
-      if (c.status != 0) EXPECT_NE(errors.find(folder.string()), std::string::npos) << c.what << ": " << errors;
+      if (c.status != 0) {
+        EXPECT_NE(errors.find(folder.string()), std::string::npos) << c.what << ": " << errors;
+      }
       EXPECT_FALSE(fs::exists(target / "run")) << c.what;
       EXPECT_FALSE(fs::exists(target / "drive_c")) << c.what;
-      if (c.status == 0) EXPECT_FALSE(fs::exists(target)) << c.what;
+      if (c.status == 0) {
+        EXPECT_FALSE(fs::exists(target)) << c.what;
+      }
     }
     fs::remove(host.Root() / "link");
     fs::remove_all(target);
