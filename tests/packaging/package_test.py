@@ -6,10 +6,11 @@ Builds the package with CPack, extracts it into a temporary root (dpkg-deb -x; n
 installed into the machine's own folders), checks its layout against `cmake --install`'s manifest,
 validates the desktop entries, the AppStream metainfo, the man pages and the icons, runs lintian,
 checks the programs' hardening, and runs the extracted programs on fresh demo hosts: the first
-start of the mixer manager, a second start beside it, the session start at login with and without
-the manager's Run entries, a login on a refused host folder, an upgrade reaching a host laid out
-before it, and --help and --version, which leave a fresh home empty. Where dpkg-deb is missing, the package step is skipped (and said so) and the rest runs
-on the tree that `cmake --install` makes.
+start of the mixer manager, a second start that shows the first, the session start at login with
+and without the manager's Run entries, a login on a refused host folder, an upgrade reaching a
+host laid out before it, and --help and --version, which leave a fresh home empty. Where dpkg-deb
+is missing, the package step is skipped (and said so) and the rest runs on the tree that
+`cmake --install` makes.
 """
 import argparse
 import gzip
@@ -325,7 +326,7 @@ class ExtractedPrograms(unittest.TestCase):
     def icon_shown(self, program):
         return wait_for(lambda: len(program.request(op="tray")["icons"]) == 1)
 
-    def test_first_start_lays_out_a_demo_host_and_a_second_runs_beside_it(self):
+    def test_first_start_lays_out_a_demo_host_and_a_second_shows_it(self):
         self.assertFalse(self.host.exists())
         first = self.start("zelto95", "first.sock")
         self.assertTrue(self.icon_shown(first))
@@ -335,14 +336,18 @@ class ExtractedPrograms(unittest.TestCase):
         self.assertEqual(self.cards_present(), 1)
         self.assertEqual(self.host.stat().st_mode & 0o777, 0o700)
 
-        # A second start while one runs: the host stays as it is, the card service is the same,
-        # and the second manager runs beside the first with an icon of its own.
+        # A second start while one runs: no second manager; the running one shows its control
+        # window and the second start ends at once with 0. The host stays as it is, and the card
+        # service is the same.
         registry = (self.host / "registry.reg").read_bytes()
         service_log = (self.host / "run/vcard.log").read_text()
-        second = self.start("zelto95", "second.sock")
-        self.assertTrue(self.icon_shown(second))
+        second = run([self.command("zelto95")], env=self.env)
+        self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
+        self.assertIn("runs already", second.stdout)
+        self.assertTrue(wait_for(lambda: any(w["name"] == "MixControlWnd" and w["visible"]
+                                             for w in first.request(op="windows")["windows"])))
         self.assertIsNone(first.process.poll())
-        self.assertEqual(len(self.managers()), 2)
+        self.assertEqual(len(self.managers()), 1)
         self.assertEqual((self.host / "registry.reg").read_bytes(), registry)
         self.assertEqual((self.host / "run/vcard.log").read_text(), service_log)
         self.assertEqual(self.cards_present(), 1)
