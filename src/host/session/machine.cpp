@@ -13,6 +13,8 @@ namespace {
 
 // The program of the card and its driver, in the host's program folder.
 constexpr const char* kCardProgram = "vcard";
+// The card's driver module in the system directory, which the remover takes away.
+constexpr const char* kCardDriver = "Zelto.DRV";
 // Each of its commands ends within seconds (its own waits are bounded by 10 s); a hung one is
 // ended, so that no logon waits for ever.
 constexpr win::DWORD kCardCommandLimitMs = 30000;
@@ -69,7 +71,14 @@ int FirstLayoutCards(std::string* warning) {
 
 std::string LayOutHost(int cards) { return RunCardProgram("install --cards " + std::to_string(cards)); }
 
+bool CardDriverInstalled() {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(win::host::MapPath(win::host::SystemDirectory() + "\\" + kCardDriver), ec);
+}
+
 std::string StartCardService() {
+  // A machine whose card driver was removed loads no driver at boot: its card does not come up.
+  if (!CardDriverInstalled()) return {};
   // The host's copies of the installed driver modules first: after an upgrade of the programs the
   // card and its programs run the new driver, as a boot after a driver update does. A failure is
   // reported and the card still starts, on the driver the host holds.

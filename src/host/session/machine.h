@@ -24,9 +24,14 @@ int FirstLayoutCards(std::string* warning);
 // success, else why not.
 std::string LayOutHost(int cards);
 
+// Whether the card's driver is installed: its module is in the system directory (the remover takes
+// it away).
+bool CardDriverInstalled();
+
 // Brings the host's copies of the installed driver modules up to date after an upgrade ("vcard
 // refresh": settings stay) and starts the card service ("vcard start", a no-op while it runs);
-// empty text on success.
+// empty text on success. Where the card's driver is not installed nothing is started: the card
+// does not come up, as on a machine whose driver was removed.
 std::string StartCardService();
 
 }  // namespace session

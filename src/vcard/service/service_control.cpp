@@ -98,4 +98,19 @@ bool StopService(std::string* error) {
   return false;
 }
 
+bool WaitUntilDriverFree(std::chrono::milliseconds bound) {
+  const std::filesystem::path module = win::host::MapPath(win::host::SystemDirectory() + "\\Zelto.DRV");
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    const int fd = open(module.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return true;
+    // Programs that use the module hold a shared lock on it; an exclusive one is free once they let go.
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    if (free) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 }  // namespace vcard

@@ -32,7 +32,8 @@ constexpr const char* kCommands =
     "                      run the card service in the foreground; its sound comes from PipeWire\n"
     "                      (the default where a server answers) or from a synthesized model;\n"
     "                      --no-demo leaves input jacks with nothing linked silent\n"
-    "  start | stop        start the card service in the background, or end it\n"
+    "  start | stop        start the card service in the background, or end it; stopping is the\n"
+    "                      driver's stop: programs let the cards go first (and may refuse)\n"
     "  refresh             bring the host's copies of the driver modules up to the installed ones\n"
     "                      (after an upgrade); settings stay, a module in use stays till later\n"
     "  status [--json]     every value of every card, and the requests received by kind\n"
@@ -92,6 +93,36 @@ bool Ask(vcard::RequestHeader request, const std::vector<std::uint8_t>& payload,
     return false;
   }
   return true;
+}
+
+// The card's driver stops, as when its devices are deactivated: every program is asked to let the
+// present cards go (one that refuses stops the stop, and all are told so), all are told the cards
+// went, and the service ends. Then the driver's module is waited for, bounded, until no program
+// holds it any more: the remover can take it away next. Nothing of this is kept: the next start
+// brings every card up as it was.
+int Stop() {
+  std::vector<win::DWORD> devnodes;
+  vcard::Answer answer;
+  std::string error;
+  for (std::uint32_t slot = 0; slot < vcard::kMaxCards; ++slot) {
+    vcard::RequestHeader request;
+    request.op = vcard::Op::DevNode;
+    request.device = slot;
+    if (!vcard::Request(request, {}, answer, &error)) return 0;  // not running: nothing to stop
+    if (answer.result == 0) devnodes.push_back(answer.value);
+  }
+  for (std::size_t i = 0; i < devnodes.size(); ++i) {
+    if (!win::host::BroadcastDeviceChange(win::DBT_DEVICEQUERYREMOVE, devnodes[i])) {
+      for (std::size_t j = 0; j <= i; ++j) win::host::BroadcastDeviceChange(win::DBT_DEVICEQUERYREMOVEFAILED, devnodes[j]);
+      return Fail("a program refused to let the cards go; the card service goes on");
+    }
+  }
+  for (win::DWORD devnode : devnodes) win::host::BroadcastDeviceChange(win::DBT_DEVICEREMOVECOMPLETE, devnode);
+  if (!vcard::StopService(&error)) return Fail(error);
+  if (!vcard::WaitUntilDriverFree(std::chrono::seconds(10))) {
+    return Fail("the card service ended, but a program still holds the driver");
+  }
+  return 0;
 }
 
 int Install(const std::vector<std::string>& args) {
@@ -271,7 +302,7 @@ int main(int argc, char** argv) {
   if (command == "install") return Install(args);
   if (command == "serve") return Serve(args);
   if (command == "start" && args.empty()) return vcard::StartService(&error) ? 0 : Fail(error);
-  if (command == "stop" && args.empty()) return vcard::StopService(&error) ? 0 : Fail(error);
+  if (command == "stop" && args.empty()) return Stop();
   if (command == "refresh" && args.empty()) return Refresh();
   if (command == "status") return Status(args);
   if (command == "unplug") return Unplug(args);
