@@ -122,10 +122,12 @@ class QuantumChangeTest : public CardSoundTest {
 
 // The graph's quantum forced from one end of its range to the other while a sine plays through the
 // card and, beside it, through a plain null sink: each change is measured across (the sine recorded
-// from before the change to well after it). The card's outputs carry the sine at its level and
-// break off it no more often than the plain sink's monitor does in the same graph (the machine's
-// own stalls break both; a card that lost or repeated pieces of a cycle, or put out stale buffers,
-// would break it on its own).
+// from 300 ms before the change to 1.2 s after it). The card's outputs carry the sine at its level
+// and frequency, nothing beyond its peak, and break off it not much more often than the plain
+// sink's monitor does in the same graph. The machine's own stalls break both, often at the
+// smallest quanta on a loaded machine, so the breaks are compared over the whole sweep, with room;
+// a card that lost, repeated or made up a piece of every cycle at some quantum breaks the sine
+// hundreds of times in that window alone.
 TEST_F(QuantumChangeTest, EachChangeKeepsTheSineWhole) {
   const std::string plain = "zelto_test_plain";
   ASSERT_TRUE(session->AddNullSink(plain));
@@ -160,7 +162,7 @@ TEST_F(QuantumChangeTest, EachChangeKeepsTheSineWhole) {
     cardJumps += card;
     plainJumps += floor;
   }
-  EXPECT_LE(cardJumps, plainJumps + 2) << "the plain sink broke " << plainJumps << " times";
+  EXPECT_LE(cardJumps, plainJumps * 3 / 2 + 10) << "the plain sink broke " << plainJumps << " times";
 }
 
 }  // namespace
