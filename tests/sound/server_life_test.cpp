@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <thread>
@@ -53,7 +54,12 @@ TEST_F(ServerLifeTest, AfterAServerRestartTheCardsNodesComeBackByThemselves) {
     EXPECT_NEAR(m.Level(kOutputs, 0).rmsDb, SineRmsDb(kSineDb), kToleranceDb);
     ASSERT_TRUE(session->RestartServer()) << session->Problem();
   }
+  const auto usable = std::chrono::steady_clock::now();
   EXPECT_TRUE(CardNodesReady(5s)) << "not back within 5 s of the restarted session";
+  std::printf("the card's nodes back %lld ms after the restarted session was usable\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - usable)
+                                         .count()));
   ASSERT_TRUE(CardNodesReady()) << "not back at all";
   const std::string status = ServiceStatus();
   EXPECT_NE(status.find("PipeWire server lost; its nodes are gone"), std::string::npos) << status;
