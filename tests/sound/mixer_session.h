@@ -1,7 +1,8 @@
 #pragma once
 // The real thing, for the sound tests: a private PipeWire session, the card service on a one-card
-// host (its nodes in the session's graph), and the mixer manager driven through its automation
-// channel. Faders are set where the window's own scale labels stand, as the live window draws them.
+// host (its nodes in the session's graph; CardSoundTest), and the mixer manager driven through its
+// automation channel (MixerSoundTest). Faders are set where the window's own scale labels stand,
+// as the live window draws them.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>

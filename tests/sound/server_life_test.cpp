@@ -48,19 +48,25 @@ class ServerLifeTest : public CardSoundTest {};
 // nodes are back within 5 s of the session being usable, without anything asking for them, the
 // status tells the loss and the return, and a new client's sine comes through at its level.
 TEST_F(ServerLifeTest, AfterAServerRestartTheCardsNodesComeBackByThemselves) {
+  std::chrono::steady_clock::time_point restarted;
   {
     SoundProbe playing(PlaybackToOutputs());
     const Measurement m = playing.Measure();
     ASSERT_MEASURED(m);
     EXPECT_NEAR(m.Level(kOutputs, 0).rmsDb, SineRmsDb(kSineDb), kToleranceDb);
+    restarted = std::chrono::steady_clock::now();
     ASSERT_TRUE(session->RestartServer()) << session->Problem();
   }
+  // The bound counts from the session being usable again: the server's and WirePlumber's own
+  // start is theirs, not the card's.
   const auto usable = std::chrono::steady_clock::now();
   EXPECT_TRUE(CardNodesReady(5s)) << "not back within 5 s of the restarted session";
-  std::printf("the card's nodes back %lld ms after the restarted session was usable\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - usable)
-                                         .count()));
+  const auto back = std::chrono::steady_clock::now();
+  auto ms = [](auto d) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  };
+  std::printf("the card's nodes back %lld ms after the restarted session was usable, %lld ms after the restart\n",
+              ms(back - usable), ms(back - restarted));
   ASSERT_TRUE(CardNodesReady()) << "not back at all";
   const std::string status = ServiceStatus();
   EXPECT_NE(status.find("PipeWire server lost; its nodes are gone"), std::string::npos) << status;
