@@ -84,8 +84,8 @@ def late_graph_cycles(profile):
 
 
 def lost_cycles(before, after):
-    """The cards' xruns in the run, summed over the cards."""
-    return sum(after[key] - before.get(key, 0) for key in after if key.lower().endswith("xruns"))
+    """Each card's xruns in the run, as "a, b, c, d" (each card's thread is held to the floor alone)."""
+    return ", ".join(str(after[key] - before.get(key, 0)) for key in sorted(after) if key.lower().endswith("xruns"))
 
 
 def discontinuities(bin_dir, env, seconds):
@@ -187,7 +187,7 @@ def main():
             if not after:
                 print("  vcard status --json names no rate, quantum, cycles or xruns: is the PipeWire engine running?")
                 print(vcard("status"))
-            print(f"  the cards' lost cycles (xruns, all cards): {lost_cycles(before, after)}; "
+            print(f"  the cards' lost cycles (xruns, card by card): {lost_cycles(before, after)}; "
                   f"a bare {'SCHED_FIFO' if floor.get('fifo') else 'ordinary (no real-time priority granted)'} "
                   f"thread waking every {period_ns / 1e6:.2f} ms: {floor.get('late', '?')} of "
                   f"{floor.get('wakes', '?')} wake-ups more than a period late (worst {floor.get('worst_ms', '?')} ms)")
