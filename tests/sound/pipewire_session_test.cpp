@@ -153,7 +153,7 @@ TEST_F(PipeWireSessionTest, ManyChannelsKeepTheirPlacesEndToEnd) {
 
 class PipeWireSessionAt44100 : public zelto::test::PipeWireTest {
  public:
-  PipeWireSessionAt44100() { clock.rate = 44100; }
+  PipeWireSessionAt44100() { rate = 44100; }
 };
 
 TEST_F(PipeWireSessionAt44100, TheGraphRunsAtTheRateAsked) {

@@ -146,7 +146,7 @@ TEST_F(MixerSoundTest, LineMicAndCdPickTheirJacks) {
 
 class MixerSoundAt44100 : public MixerSoundTest {
  public:
-  MixerSoundAt44100() { clock.rate = 44100; }
+  MixerSoundAt44100() { rate = 44100; }
 };
 
 TEST_F(MixerSoundAt44100, TheCardRunsAtTheGraphsRate) {

@@ -101,7 +101,7 @@ TEST_F(ServerLifeTest, UnpluggedAndPluggedWhilePlayingTheCardSoundsAgain) {
 // The graph may run at any of the rates the card is used at; the session starts at 48 kHz.
 class RateChangeTest : public MixerSoundTest {
  public:
-  RateChangeTest() { clock.otherRates = {44100, 96000}; }
+  RateChangeTest() { otherRates = {44100, 96000}; }
 };
 
 // The graph's rate forced from 48 kHz to 44.1, 48 and 96 kHz under a playing client: at each rate
@@ -128,8 +128,8 @@ TEST_F(RateChangeTest, AtEachRateTheFaderGivesItsGain) {
 class QuantumChangeTest : public CardSoundTest {
  public:
   QuantumChangeTest() {
-    clock.minQuantum = 32;
-    clock.maxQuantum = 8192;
+    minQuantum = 32;
+    maxQuantum = 8192;
   }
 };
 

@@ -241,6 +241,11 @@ void PipeWireTest::SetUp() {
     if (std::getenv("CI")) FAIL() << "not installed in CI: " << missing << " (scripts/deps installs them)";
     GTEST_SKIP() << "PipeWire cannot run here, not installed: " << missing << " (scripts/deps installs them)";
   }
+  GraphClock clock;
+  clock.rate = rate;
+  clock.minQuantum = minQuantum;
+  clock.maxQuantum = maxQuantum;
+  clock.otherRates = otherRates;
   session = std::make_unique<PipeWireSession>(clock);
   ASSERT_TRUE(session->Usable()) << session->Problem();
   for (const std::string& entry : session->ClientEnvironment()) {

@@ -112,7 +112,11 @@ class PipeWireTest : public HostTest {
   void TearDown() override;
 
   std::unique_ptr<PipeWireSession> session;
-  GraphClock clock;  // a fixture sets another before SetUp
+  // The session's clock (GraphClock); a fixture sets others before SetUp.
+  int rate = 48000;
+  int minQuantum = 0;
+  int maxQuantum = 0;
+  std::vector<int> otherRates;
 };
 
 }  // namespace zelto::test
