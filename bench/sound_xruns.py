@@ -135,6 +135,9 @@ def main():
 
             vcard("install", "--cards", str(CARDS))
             vcard("start")
+            # Card 1's outputs 1 and 2 go to the default sink by default; here only the links made
+            # below count, and the plain sink measured beside the card must carry nothing of it.
+            vcard("route", "none", "1", "1-2")
             for card in range(1, CARDS + 1):
                 if not session.wait_for_ports(f"zelto_card{card}_outputs", False, 10):
                     sys.exit(f"card {card}'s outputs did not appear in the graph:\n{vcard('status')}")

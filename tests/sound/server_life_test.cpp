@@ -144,8 +144,12 @@ class QuantumChangeTest : public CardSoundTest {
 TEST_F(QuantumChangeTest, EachChangeKeepsTheSineWhole) {
   const std::string plain = "zelto_test_plain";
   ASSERT_TRUE(session->AddNullSink(plain));
+  // Pair 3-4, which is heard nowhere: outputs 1 and 2 go to the default sink, which may be the
+  // plain sink, and would put the card's breaks into its floor.
+  const std::string play34 = "zelto_card1_play_34";
+  constexpr int kOut3 = 2;
   SoundProbe probe(ProbeArgs()
-                       .Play(kPlay12)
+                       .Play(play34)
                        .Tone(0, 1000, kSineDb)
                        .Tone(1, 1000, kSineDb)
                        .Play(plain)
@@ -169,10 +173,10 @@ TEST_F(QuantumChangeTest, EachChangeKeepsTheSineWhole) {
     // Cycles lost to the machine's stalls at the smallest quanta lower a 20 ms block's level and
     // blur its frequency, for the plain sink alike; a card that lost a part of every cycle at some
     // quantum would lose 3 dB or more.
-    EXPECT_NEAR(m.Level(kOutputs, 0).rmsDb, SineRmsDb(kSineDb), kStalledToleranceDb);
-    EXPECT_LT(m.Level(kOutputs, 0).peakDb, kSineDb + 0.1) << "samples beyond the sine's peak";
-    EXPECT_LT(m.Level(kOutputs, 2).peakDb, -100) << "output 3 carries pair 1-2";
-    const int card = m.Level(kOutputs, 0).jumps, floor = m.Level(plain, 0).jumps;
+    EXPECT_NEAR(m.Level(kOutputs, kOut3).rmsDb, SineRmsDb(kSineDb), kStalledToleranceDb);
+    EXPECT_LT(m.Level(kOutputs, kOut3).peakDb, kSineDb + 0.1) << "samples beyond the sine's peak";
+    EXPECT_LT(m.Level(kOutputs, 0).peakDb, -100) << "output 1 carries pair 3-4";
+    const int card = m.Level(kOutputs, kOut3).jumps, floor = m.Level(plain, 0).jumps;
     std::printf("quantum %5d: card %d jumps, plain sink %d\n", quantum, card, floor);
     cardJumps += card;
     plainJumps += floor;
