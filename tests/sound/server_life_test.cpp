@@ -4,6 +4,7 @@
 // every quantum change without a break that a plain null sink in the same graph does not show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <regex>
@@ -45,7 +46,7 @@ std::pair<int, int> CardClock(const std::string& status) {
 class ServerLifeTest : public CardSoundTest {};
 
 // The server and WirePlumber end while a client plays into the card and start again: the card's
-// nodes are back within 5 s of the session being usable, without anything asking for them, the
+// nodes are back within 5 s of the restart, without anything asking for them, the
 // status tells the loss and the return, and a new client's sine comes through at its level.
 TEST_F(ServerLifeTest, AfterAServerRestartTheCardsNodesComeBackByThemselves) {
   std::chrono::steady_clock::time_point restarted;
@@ -57,16 +58,17 @@ TEST_F(ServerLifeTest, AfterAServerRestartTheCardsNodesComeBackByThemselves) {
     restarted = std::chrono::steady_clock::now();
     ASSERT_TRUE(session->RestartServer()) << session->Problem();
   }
-  // The bound counts from the session being usable again: the server's and WirePlumber's own
-  // start is theirs, not the card's.
+  // Within 5 s of the restart, the server's and WirePlumber's own start included (the engine
+  // tries a lost server again every second).
   const auto usable = std::chrono::steady_clock::now();
-  EXPECT_TRUE(CardNodesReady(5s)) << "not back within 5 s of the restarted session";
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(restarted + 5s - usable);
+  EXPECT_TRUE(CardNodesReady(std::max(left, std::chrono::milliseconds(0)))) << "not back within 5 s of the restart";
   const auto back = std::chrono::steady_clock::now();
   auto ms = [](auto d) {
     return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
   };
-  std::printf("the card's nodes back %lld ms after the restarted session was usable, %lld ms after the restart\n",
-              ms(back - usable), ms(back - restarted));
+  std::printf("the card's nodes back %lld ms after the restart, %lld ms after the session was usable again\n",
+              ms(back - restarted), ms(back - usable));
   ASSERT_TRUE(CardNodesReady()) << "not back at all";
   const std::string status = ServiceStatus();
   EXPECT_NE(status.find("PipeWire server lost; its nodes are gone"), std::string::npos) << status;
