@@ -6,7 +6,19 @@ cycles and xruns as `vcard status --json` gives them at the start and at the end
 processing thread is scheduled, and (from pw-profiler) the cycles in which the whole graph came late,
 which no client can help: a busy machine rather than the card.
 
+Beside the cards' lost cycles it puts the machine's floor, measured in the same run:
+- a bare SCHED_FIFO thread (`fifo_waker.py`, the card thread's priority) waking every period
+  for the same time: its wake-ups more than a period late are periods the machine would have
+  taken from any real-time thread;
+- after the run, at each quantum of `--glitch-quanta` (forced with clock.force-quantum), a sine
+  through card 1 (playback 3-4 to output 3) and the same sine through a plain null sink, both
+  recorded for `--glitch-seconds`: the discontinuities (jumps, see the sound probe's `--sine`)
+  of each.
+On a machine shared with other work the figures move from run to run by more than any target:
+compare the card with its floor within one run, and run it several times.
+
     bench/sound_xruns.py [--build-dir build] [--seconds 60] [--quantum 256]
+                         [--glitch-quanta 32,256] [--glitch-seconds 6]
 
 Runs in its own PipeWire session (private runtime folder and session bus, ended at the end) and on
 a fresh host folder; needs nothing of the desktop. Not part of the test suite: a measurement.
@@ -71,12 +83,40 @@ def late_graph_cycles(profile):
     return cycles, late
 
 
+def lost_cycles(before, after):
+    """Each card's xruns in the run, as "a, b, c, d" (each card's thread is held to the floor alone)."""
+    return ", ".join(str(after[key] - before.get(key, 0)) for key in sorted(after) if key.lower().endswith("xruns"))
+
+
+def discontinuities(bin_dir, env, seconds):
+    """A sine through card 1 (playback 3-4, output 3) and through the plain null sink "plain",
+    both recorded: (card jumps, plain jumps), or None when the probe did not measure."""
+    argv = [str(bin_dir / "sound_probe"), "--skip-ms", "500", "--measure-ms", str(int(seconds * 1000)),
+            "--timeout-ms", str(int(seconds * 1000) + 30000),
+            "--play", "zelto_card1_play_34", "--tone", "0:1000:-6", "--tone", "1:1000:-6",
+            "--play", "plain", "--tone", "0:1000:-6",
+            "--record", "zelto_card1_outputs", "--channels", "10", "--sine", "1000",
+            "--record", "plain", "--monitor", "--sine", "1000"]
+    done = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=seconds + 60)
+    answer = json.loads(done.stdout or "{}")
+    if not answer.get("ok"):
+        print(f"  the probe did not measure: {answer.get('error', done.stderr.strip())}")
+        return None
+    card, plain = answer["records"][0]["channels"][2], answer["records"][1]["channels"][0]
+    if card["rms_dbfs"] < -20:
+        print(f"  card 1's output 3 carries no sine ({card['rms_dbfs']} dBFS): is playback 3-4 routed to it?")
+    return card["jumps"], plain["jumps"]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build-dir", default=os.environ.get("ZELTO_BUILD_DIR", str(ROOT / "build")))
     parser.add_argument("--seconds", type=float, default=60.0)
     parser.add_argument("--quantum", type=int, default=256)
+    parser.add_argument("--glitch-quanta", default="32,256")
+    parser.add_argument("--glitch-seconds", type=float, default=6.0)
     args = parser.parse_args()
+    glitch_quanta = [int(q) for q in args.glitch_quanta.split(",") if q]
     bin_dir = Path(args.build_dir).resolve() / "bin"
 
     work = Path(tempfile.mkdtemp(prefix="zelto-xruns-"))
@@ -84,7 +124,7 @@ def main():
     manager = None
     probe = None
     env = None
-    with PipeWireSession(quantum=args.quantum) as session:
+    with PipeWireSession(quantum=args.quantum, min_quantum=min([args.quantum, *glitch_quanta])) as session:
         try:
             env = dict(os.environ, ZELTO_HOST=str(work / "host"), XDG_RUNTIME_DIR=str(work),
                        QT_QPA_PLATFORM="offscreen", **session.client_env())
@@ -95,10 +135,14 @@ def main():
 
             vcard("install", "--cards", str(CARDS))
             vcard("start")
+            # Card 1's outputs 1 and 2 go to the default sink by default; here only the links made
+            # below count, and the plain sink measured beside the card must carry nothing of it.
+            vcard("route", "none", "1", "1-2")
             for card in range(1, CARDS + 1):
                 if not session.wait_for_ports(f"zelto_card{card}_outputs", False, 10):
                     sys.exit(f"card {card}'s outputs did not appear in the graph:\n{vcard('status')}")
             session.add_null_sink("speakers")
+            session.add_null_sink("plain")
             for card in range(1, CARDS + 1):
                 for side, channel in (("FL", 0), ("FR", 1)):
                     outs = session.ports(f"zelto_card{card}_outputs", False)
@@ -122,9 +166,13 @@ def main():
             profiler = subprocess.Popen(["pw-profiler", "-o", str(work / "profiler.log")], cwd=work, env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             before = engine_figures(json.loads(vcard("status", "--json")))
+            period_ns = args.quantum * 1_000_000_000 // 48000
+            waker = subprocess.Popen([sys.executable, str(ROOT / "bench" / "fifo_waker.py"), str(period_ns),
+                                      str(args.seconds)], stdout=subprocess.PIPE, text=True)
             started = time.monotonic()
             time.sleep(args.seconds)
             elapsed = time.monotonic() - started
+            floor = json.loads(waker.communicate(timeout=30)[0] or "{}")
             status = json.loads(vcard("status", "--json"))
             after = engine_figures(status)
             profiler.terminate()
@@ -142,6 +190,18 @@ def main():
             if not after:
                 print("  vcard status --json names no rate, quantum, cycles or xruns: is the PipeWire engine running?")
                 print(vcard("status"))
+            print(f"  the cards' lost cycles (xruns, card by card): {lost_cycles(before, after)}; "
+                  f"a bare {'SCHED_FIFO' if floor.get('fifo') else 'ordinary (no real-time priority granted)'} "
+                  f"thread waking every {period_ns / 1e6:.2f} ms: {floor.get('late', '?')} of "
+                  f"{floor.get('wakes', '?')} wake-ups more than a period late (worst {floor.get('worst_ms', '?')} ms)")
+            for quantum in glitch_quanta:
+                session.tool("pw-metadata", "-n", "settings", "0", "clock.force-quantum", str(quantum))
+                time.sleep(1.0)
+                jumps = discontinuities(bin_dir, env, args.glitch_seconds)
+                if jumps:
+                    print(f"  quantum {quantum}, {args.glitch_seconds:.0f} s of a 1 kHz sine: card 1's output 3 "
+                          f"broke {jumps[0]} times, a plain null sink's monitor {jumps[1]} times")
+            session.tool("pw-metadata", "-n", "settings", "0", "clock.force-quantum", "0")
         finally:
             if probe is not None:
                 probe.stdin.close()

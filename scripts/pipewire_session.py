@@ -7,7 +7,8 @@ ended by their process ids. Every wait is bounded.
         session.add_null_sink("speakers")
 
 The graph runs at 48 kHz in cycles of `quantum` frames (1024 by default: a machine busy with other
-work then loses no cycles).
+work then loses no cycles); `min_quantum` (the quantum itself by default) is the shortest cycle a
+client or `clock.force-quantum` may ask for.
 """
 import os
 import shutil
@@ -30,8 +31,9 @@ def missing_programs():
 
 
 class PipeWireSession:
-    def __init__(self, quantum=1024):
+    def __init__(self, quantum=1024, min_quantum=None):
         self.quantum = quantum
+        self.min_quantum = min_quantum or quantum
         self.root = None
         self.processes = []  # (name, Popen), in the order started
         self.env = None
@@ -58,7 +60,7 @@ class PipeWireSession:
         conf.mkdir(parents=True)
         (conf / "zelto.conf").write_text(
             f"context.properties = {{\n  default.clock.quantum = {self.quantum}\n"
-            f"  default.clock.min-quantum = {self.quantum}\n}}\n")
+            f"  default.clock.min-quantum = {self.min_quantum}\n}}\n")
         env = {k: v for k, v in os.environ.items()
                if k not in ("DBUS_SESSION_BUS_ADDRESS", "PIPEWIRE_REMOTE", "DISPLAY", "WAYLAND_DISPLAY")}
         env.update(XDG_RUNTIME_DIR=str(self.runtime), PIPEWIRE_RUNTIME_DIR=str(self.runtime),

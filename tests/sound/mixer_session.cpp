@@ -24,18 +24,43 @@ QJsonObject Named(const QJsonArray& controls, const QString& name) {
 
 }  // namespace
 
-void MixerSoundTest::SetUp() {
+void CardSoundTest::SetUp() {
   PipeWireTest::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_EQ(zelto::test::RunProgram("vcard", {"install", "--cards", "1"}), 0);
   service = std::make_unique<zelto::test::RunningCardService>();
   ASSERT_TRUE(service->Started());
-  // The card's nodes are in the graph, their ports configured.
-  ASSERT_TRUE(session->WaitForPorts(kOutputs, false, kOutputJacks)) << ServiceStatus() << session->LogTail();
-  ASSERT_TRUE(session->WaitForPorts(kInputs, true, kInputJacks)) << ServiceStatus();
-  ASSERT_TRUE(session->WaitForPorts(kPlay12, true, 2)) << ServiceStatus();
-  ASSERT_TRUE(session->WaitForPorts(kRec12, false, 2)) << ServiceStatus();
+  ASSERT_TRUE(CardNodesReady());
+}
 
+void CardSoundTest::TearDown() {
+  // Clients before the server: the card service, then the session.
+  service.reset();
+  PipeWireTest::TearDown();
+}
+
+::testing::AssertionResult CardSoundTest::CardNodesReady(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  auto left = [&] {
+    return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                        deadline - std::chrono::steady_clock::now()));
+  };
+  const struct {
+    const std::string& node;
+    bool inputs;
+    int ports;
+  } nodes[] = {{kOutputs, false, kOutputJacks}, {kInputs, true, kInputJacks}, {kPlay12, true, 2}, {kRec12, false, 2}};
+  for (const auto& n : nodes) {
+    if (!session->WaitForPorts(n.node, n.inputs, n.ports, left())) {
+      return ::testing::AssertionFailure() << n.node << " has not its ports\n" << ServiceStatus() << session->LogTail();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void MixerSoundTest::SetUp() {
+  CardSoundTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
   manager = std::make_unique<AutomatedProgram>("zelto95", host.Root());
   ASSERT_TRUE(WaitFor([&] { return !manager->Request({{"op", "tray"}}).value("icons").toArray().isEmpty(); }));
   manager->Request({{"op", "tray"}, {"event", "dblclick"}});
@@ -44,8 +69,7 @@ void MixerSoundTest::SetUp() {
 void MixerSoundTest::TearDown() {
   // Clients before the server: the mixer manager, then the card service, then the session.
   manager.reset();
-  service.reset();
-  PipeWireTest::TearDown();
+  CardSoundTest::TearDown();
 }
 
 void MixerSoundTest::OpenWindow(const char* box, const char* window) {
@@ -104,7 +128,7 @@ int MixerSoundTest::ScalePosition(const char* window, const QString& faderName, 
   return std::clamp(static_cast<int>(std::lround(min + (max - min) * (atMin - *centre) / travel)), min, max);
 }
 
-std::string MixerSoundTest::ServiceStatus() {
+std::string CardSoundTest::ServiceStatus() {
   std::string text;
   zelto::test::RunProgram("vcard", {"status"}, &text);
   return "vcard status:\n" + text;

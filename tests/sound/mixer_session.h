@@ -1,11 +1,14 @@
 #pragma once
 // The real thing, for the sound tests: a private PipeWire session, the card service on a one-card
-// host (its nodes in the session's graph), and the mixer manager driven through its automation
-// channel. Faders are set where the window's own scale labels stand, as the live window draws them.
+// host (its nodes in the session's graph; CardSoundTest), and the mixer manager driven through its
+// automation channel (MixerSoundTest). Faders are set where the window's own scale labels stand,
+// as the live window draws them.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -29,7 +32,22 @@ inline constexpr int kMicJack = 8;    // + input 0..7
 inline constexpr int kCdLeftJack = 16;
 inline constexpr int kCdRightJack = 17;
 
-class MixerSoundTest : public zelto::test::PipeWireTest {
+// A private session and the card service with card 1, its nodes in the graph and their ports
+// configured; the card as installed (every fader at 0 dB, nothing muted).
+class CardSoundTest : public zelto::test::PipeWireTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Waits (bounded) until card 1's nodes are in the graph with their ports configured.
+  ::testing::AssertionResult CardNodesReady(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // `vcard status` as text, for failure messages.
+  std::string ServiceStatus();
+
+  std::unique_ptr<zelto::test::RunningCardService> service;
+};
+
+// The card as CardSoundTest has it, and the mixer manager with its control window open.
+class MixerSoundTest : public CardSoundTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -42,10 +60,7 @@ class MixerSoundTest : public zelto::test::PipeWireTest {
   // The fader position that the scale label `text` right of the fader's column marks: the position
   // whose knob centre stands level with the label's centre (as the live window lays them out).
   int ScalePosition(const char* window, const QString& fader, const QString& text);
-  // `vcard status` as text, for failure messages.
-  std::string ServiceStatus();
 
-  std::unique_ptr<zelto::test::RunningCardService> service;
   std::unique_ptr<zelto::test::AutomatedProgram> manager;
 };
 

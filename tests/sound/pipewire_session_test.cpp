@@ -2,7 +2,9 @@
 // comes back from its monitor at the level, frequency and channel it was played on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "support/pipewire_session.h"
 #include "support/signal_stats.h"
@@ -57,6 +59,42 @@ TEST(SignalStats, SilenceAndNoiseBelowTheDeadBandHaveNoFrequency) {
   for (int i = 0; i < 4800; ++i) whisper.Add(i % 2 ? 1e-6f : -1e-6f);
   EXPECT_EQ(whisper.Frequency(), 0.0);
   EXPECT_NEAR(whisper.RmsDb(), -120.0, 0.01);
+}
+
+// The jump count of a recorded sine: none on the sine itself, one per break, whatever broke it.
+TEST(SignalStats, EachBreakInASineIsOneJump) {
+  enum Break { kNone, kGap, kSkip, kRepeat, kNaN, kNoise };
+  struct Case {
+    const char* name;
+    Break what;
+    int jumps;
+  } cases[] = {{"the sine alone", kNone, 0}, {"a cycle of silence", kGap, 2},   {"33 frames skipped", kSkip, 1},
+               {"33 frames again", kRepeat, 1}, {"a NaN", kNaN, 1},            {"a noise burst", kNoise, 1}};
+  for (const Case& c : cases) {
+    for (const double hz : {100.0, 1000.0, 12000.0}) {
+      SineGenerator sine(hz, -20, 48000);
+      ChannelStats stats;
+      stats.ExpectSine(hz);
+      std::vector<float> samples;
+      for (int i = 0; i < 9600; ++i) samples.push_back(sine.Next());
+      switch (c.what) {
+        case kNone: break;
+        case kGap: std::fill(samples.begin() + 4000, samples.begin() + 4256, 0.0f); break;
+        case kSkip: samples.erase(samples.begin() + 4000, samples.begin() + 4033); break;
+        case kRepeat: {
+          const std::vector<float> again(samples.begin() + 3967, samples.begin() + 4000);
+          samples.insert(samples.begin() + 4000, again.begin(), again.end());
+          break;
+        }
+        case kNaN: samples[4000] = std::nanf(""); break;
+        case kNoise:
+          for (int i = 4000; i < 4005; ++i) samples[i] = (i % 2 ? 0.05f : -0.05f);
+          break;
+      }
+      for (const float sample : samples) stats.Add(sample);
+      EXPECT_EQ(stats.Jumps(), c.jumps) << c.name << " at " << hz << " Hz";
+    }
+  }
 }
 
 class PipeWireSessionTest : public zelto::test::PipeWireTest {};

@@ -45,7 +45,7 @@ std::string PipeWireSession::MissingPrograms() {
   return missing;
 }
 
-PipeWireSession::PipeWireSession(int quantum, int rate) {
+PipeWireSession::PipeWireSession(const GraphClock& clock) {
   std::string pattern = (std::filesystem::temp_directory_path() / "zelto-pipewire.XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
     problem_ = "cannot make the session folder";
@@ -60,9 +60,15 @@ PipeWireSession::PipeWireSession(int quantum, int rate) {
   // The graph's cycle: a test machine shares its cores with much else, and a short cycle there
   // loses cycles (xruns) that would show as gaps in what a test records.
   std::filesystem::create_directories(root_ / "config" / "pipewire" / "pipewire.conf.d");
-  std::ofstream(root_ / "config" / "pipewire" / "pipewire.conf.d" / "zelto-test.conf")
-      << "context.properties = {\n  default.clock.rate = " << rate << "\n  default.clock.allowed-rates = [ " << rate
-      << " ]\n  default.clock.quantum = " << quantum << "\n  default.clock.min-quantum = " << quantum << "\n}\n";
+  std::string rates = std::to_string(clock.rate);
+  for (const int other : clock.otherRates) rates += " " + std::to_string(other);
+  std::ofstream conf(root_ / "config" / "pipewire" / "pipewire.conf.d" / "zelto-test.conf");
+  conf << "context.properties = {\n  default.clock.rate = " << clock.rate << "\n  default.clock.allowed-rates = [ "
+       << rates << " ]\n  default.clock.quantum = " << clock.quantum
+       << "\n  default.clock.min-quantum = " << (clock.minQuantum ? clock.minQuantum : clock.quantum) << "\n";
+  if (clock.maxQuantum) conf << "  default.clock.max-quantum = " << clock.maxQuantum << "\n";
+  conf << "}\n";
+  conf.close();
   // The session's own folders: nothing of the user's session (its bus, its server, WirePlumber's
   // saved volumes and defaults) reaches the test, and nothing of the test reaches it.
   env_ = EnvironmentWith({"XDG_RUNTIME_DIR=" + runtime_.string(), "PIPEWIRE_RUNTIME_DIR=" + runtime_.string(),
@@ -82,6 +88,10 @@ PipeWireSession::PipeWireSession(int quantum, int rate) {
   }
   env_.push_back("DBUS_SESSION_BUS_ADDRESS=" + *address);
 
+  StartServer();
+}
+
+bool PipeWireSession::StartServer() {
   server_ = std::make_unique<SpawnedProcess>(std::vector<std::string>{"pipewire"}, env_,
                                              (root_ / "pipewire.log").string());
   const bool serverUp = server_->Started() && WaitFor([&] {
@@ -89,19 +99,40 @@ PipeWireSession::PipeWireSession(int quantum, int rate) {
   }, kStartBound) && !server_->WaitForExit(0ms);
   if (!serverUp) {
     problem_ = "the PipeWire server did not start\n" + LogTail();
-    return;
+    return false;
   }
   manager_ = std::make_unique<SpawnedProcess>(std::vector<std::string>{"wireplumber"}, env_,
                                               (root_ / "wireplumber.log").string());
   if (!manager_->Started()) {
     problem_ = "WirePlumber did not start\n" + LogTail();
-    return;
+    return false;
   }
   // The graph is usable once the session manager has configured an adapter node's ports.
   if (!AddNullSink("zelto_test_ready")) {
     problem_ = "WirePlumber did not configure a null sink within " + std::to_string(kStartBound.count()) + " s\n" +
                LogTail();
+    return false;
   }
+  return true;
+}
+
+bool PipeWireSession::RestartServer() {
+  manager_.reset();
+  server_.reset();
+  // Should the ended server have left its socket behind, the wait for the new one must not take
+  // the old file for it.
+  std::error_code ignored;
+  std::filesystem::remove(runtime_ / "pipewire-0", ignored);
+  problem_.clear();
+  return StartServer();
+}
+
+bool PipeWireSession::ForceRate(int rate) const {
+  return RunTool({"pw-metadata", "-n", "settings", "0", "clock.force-rate", std::to_string(rate)}) == 0;
+}
+
+bool PipeWireSession::ForceQuantum(int quantum) const {
+  return RunTool({"pw-metadata", "-n", "settings", "0", "clock.force-quantum", std::to_string(quantum)}) == 0;
 }
 
 PipeWireSession::~PipeWireSession() {
@@ -210,7 +241,12 @@ void PipeWireTest::SetUp() {
     if (std::getenv("CI")) FAIL() << "not installed in CI: " << missing << " (scripts/deps installs them)";
     GTEST_SKIP() << "PipeWire cannot run here, not installed: " << missing << " (scripts/deps installs them)";
   }
-  session = std::make_unique<PipeWireSession>(1024, rate);
+  GraphClock clock;
+  clock.rate = rate;
+  clock.minQuantum = minQuantum;
+  clock.maxQuantum = maxQuantum;
+  clock.otherRates = otherRates;
+  session = std::make_unique<PipeWireSession>(clock);
   ASSERT_TRUE(session->Usable()) << session->Problem();
   for (const std::string& entry : session->ClientEnvironment()) {
     const auto eq = entry.find('=');

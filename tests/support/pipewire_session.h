@@ -18,12 +18,23 @@
 
 namespace zelto::test {
 
+// The graph's clock: it runs at `rate` in cycles of `quantum` frames. By default no client can ask
+// for shorter cycles (a loaded test machine loses short ones) and no other rate is allowed; a test
+// of rate or quantum changes (clock.force-rate, clock.force-quantum) widens both.
+struct GraphClock {
+  int rate = 48000;
+  int quantum = 1024;
+  int minQuantum = 0;  // 0: `quantum`
+  int maxQuantum = 0;  // 0: the server's own limit
+  std::vector<int> otherRates;
+};
+
 class PipeWireSession {
  public:
   // Starts the session and waits (bounded) until the graph is usable: WirePlumber has configured
-  // the ports of a null sink made for the purpose. Usable() tells whether it came up. The graph
-  // runs at `rate` in cycles of `quantum` frames (no client can ask for shorter ones).
-  explicit PipeWireSession(int quantum = 1024, int rate = 48000);
+  // the ports of a null sink made for the purpose. Usable() tells whether it came up.
+  explicit PipeWireSession(const GraphClock& clock);
+  explicit PipeWireSession(int quantum = 1024, int rate = 48000) : PipeWireSession(ClockOf(quantum, rate)) {}
   ~PipeWireSession();
   PipeWireSession(const PipeWireSession&) = delete;
   PipeWireSession& operator=(const PipeWireSession&) = delete;
@@ -31,6 +42,13 @@ class PipeWireSession {
   // Why the session cannot run on this machine at all (its programs are not installed); empty
   // when they are. A test skips on this, never in CI.
   static std::string MissingPrograms();
+
+  static GraphClock ClockOf(int quantum, int rate) {
+    GraphClock clock;
+    clock.quantum = quantum;
+    clock.rate = rate;
+    return clock;
+  }
 
   bool Usable() const { return problem_.empty(); }
   // What went wrong while starting, with the tail of the programs' logs.
@@ -63,7 +81,19 @@ class PipeWireSession {
   // The last lines of the session programs' logs, for failure messages.
   std::string LogTail() const;
 
+  // Ends the server and the session manager (by their process ids; their clients lose the
+  // connection) and starts them again, waiting (bounded) until the graph is usable; false with
+  // Problem() set when it does not come back.
+  bool RestartServer();
+  // Forces the graph's rate or quantum (clock.force-rate, clock.force-quantum in the "settings"
+  // metadata); 0 lets the graph choose again. The change takes effect in the server's next cycles.
+  bool ForceRate(int rate) const;
+  bool ForceQuantum(int quantum) const;
+
  private:
+  // Starts the server and the session manager and waits until the graph is usable.
+  bool StartServer();
+
   std::filesystem::path root_;
   std::filesystem::path runtime_;
   std::vector<std::string> env_;
@@ -82,7 +112,11 @@ class PipeWireTest : public HostTest {
   void TearDown() override;
 
   std::unique_ptr<PipeWireSession> session;
-  int rate = 48000;  // the graph's rate; a fixture sets another before SetUp
+  // The session's clock (GraphClock); a fixture sets others before SetUp.
+  int rate = 48000;
+  int minQuantum = 0;
+  int maxQuantum = 0;
+  std::vector<int> otherRates;
 };
 
 }  // namespace zelto::test

@@ -31,6 +31,7 @@ class ChannelStats {
 
   void Add(float sample) {
     const double s = sample;
+    if (checkSine_) CheckSine(s);
     const double a = std::fabs(s);
     if (a > peak_) peak_ = a;
     ++count_;
@@ -47,7 +48,19 @@ class ChannelStats {
     if (++inBlock_ == blockFrames_) CloseBlock();
   }
 
+  // The channel carries a sine of `hz` (or silence): from here on every sample is checked against
+  // the two before it. A sine satisfies x[n] = 2 cos(w) x[n-1] - x[n-2] exactly; a sample that
+  // misses that by more than 1 % of the peak so far (at least -80 dBFS) is a jump: a gap, a
+  // repeated or skipped piece, or samples that are not the sine at all. A non-finite sample is
+  // one too.
+  void ExpectSine(double hz) {
+    twoCos_ = 2.0 * std::cos(2.0 * 3.14159265358979323846 * hz / rate_);
+    checkSine_ = true;
+  }
+
   std::uint64_t Count() const { return count_; }
+  // Jumps counted once each (the samples right after a jump still feel it and are not counted).
+  int Jumps() const { return jumps_; }
   int Blocks() const { return blocks_; }
   double Peak() const { return peak_; }
   double PeakDb() const { return AmplitudeToDb(peak_); }
@@ -66,6 +79,18 @@ class ChannelStats {
 
  private:
   static constexpr double kBand = 1e-4;  // -80 dBFS
+
+  void CheckSine(double s) {
+    if (count_ >= 2) {
+      const double miss = std::fabs(s - twoCos_ * previous_[0] + previous_[1]);
+      const double limit = std::max(kBand, 0.01 * peak_);
+      const bool jump = !std::isfinite(s) || !(miss <= limit);
+      if (jump && sinceJump_ > 2) ++jumps_;
+      sinceJump_ = jump ? 0 : sinceJump_ + 1;
+    }
+    previous_[1] = previous_[0];
+    previous_[0] = std::isfinite(s) ? s : 0.0;
+  }
 
   void CloseBlock() {
     if (blocks_ < kMaxBlocks) {
@@ -90,6 +115,11 @@ class ChannelStats {
 
   int blockFrames_;
   double rate_;
+  bool checkSine_ = false;
+  double twoCos_ = 0;
+  double previous_[2] = {0, 0};
+  int sinceJump_ = 3;
+  int jumps_ = 0;
   double peak_ = 0;
   std::uint64_t count_ = 0;
   double blockSquares_ = 0;

@@ -31,6 +31,11 @@ ProbeArgs& ProbeArgs::Tone(int channel, double hz, double levelDb) {
   return *this;
 }
 
+ProbeArgs& ProbeArgs::Sine(double hz) {
+  args_.insert(args_.end(), {"--sine", std::to_string(hz)});
+  return *this;
+}
+
 ProbeArgs& ProbeArgs::Windows(int skipMs, int measureMs) {
   args_.insert(args_.end(), {"--skip-ms", std::to_string(skipMs), "--measure-ms", std::to_string(measureMs)});
   return *this;
@@ -61,15 +66,18 @@ SoundProbe::~SoundProbe() {
 }
 
 Measurement SoundProbe::Measure(std::chrono::milliseconds limit) {
+  if (!Begin()) {
+    Measurement m;
+    m.error = process_->Started() ? "sound_probe has ended" : "sound_probe did not start";
+    return m;
+  }
+  return Collect(limit);
+}
+
+bool SoundProbe::Begin() { return process_->Started() && process_->WriteLine("measure"); }
+
+Measurement SoundProbe::Collect(std::chrono::milliseconds limit) {
   Measurement m;
-  if (!process_->Started()) {
-    m.error = "sound_probe did not start";
-    return m;
-  }
-  if (!process_->WriteLine("measure")) {
-    m.error = "sound_probe has ended";
-    return m;
-  }
   const std::optional<std::string> line = process_->ReadLine(limit);
   if (!line) {
     m.error = "sound_probe did not answer in time";
@@ -84,7 +92,8 @@ Measurement SoundProbe::Measure(std::chrono::milliseconds limit) {
     record.target = r.toObject().value("target").toString().toStdString();
     for (const QJsonValue& c : r.toObject().value("channels").toArray()) {
       const QJsonObject o = c.toObject();
-      record.channels.push_back({o.value("rms_dbfs").toDouble(), o.value("peak_dbfs").toDouble(), o.value("hz").toDouble()});
+      record.channels.push_back({o.value("rms_dbfs").toDouble(), o.value("peak_dbfs").toDouble(),
+                                 o.value("hz").toDouble(), o.value("dropouts").toInt(), o.value("jumps").toInt()});
     }
     m.records.push_back(record);
   }

@@ -27,6 +27,8 @@ class ProbeArgs {
   ProbeArgs& Record(const std::string& node, int channels = 2);
   // The last Record takes a sink's monitor instead.
   ProbeArgs& Monitor();
+  // The last Record's channels carry a sine of `hz` or silence: its jumps are counted.
+  ProbeArgs& Sine(double hz);
   // A sine on a channel of the last Play stream (0-based); other channels play silence.
   ProbeArgs& Tone(int channel, double hz, double levelDb);
   // The discarded time before each measurement and the measured window.
@@ -43,6 +45,8 @@ struct ChannelLevel {
   double rmsDb = -200;
   double peakDb = -200;
   double hz = 0;
+  int dropouts = 0;  // 20 ms blocks 3 dB below the median
+  int jumps = 0;     // with Sine: where the recording broke off the sine
 };
 
 struct Measurement {
@@ -68,6 +72,10 @@ class SoundProbe {
   // With no Record it answers once the tones flow. Not ok when the streams did not link or the
   // time ran out.
   Measurement Measure(std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // The same in two steps, for a test that changes the graph while the probe measures: Begin asks
+  // for the measurement and returns at once, Collect waits for its answer.
+  bool Begin();
+  Measurement Collect(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
  private:
   std::unique_ptr<SpawnedProcess> process_;

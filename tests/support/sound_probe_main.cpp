@@ -8,6 +8,7 @@
 //   --positions A,B,...   channel positions (default: MONO for 1, FL,FR for 2, AUX0... otherwise)
 //   --tone C:HZ:DB        play a sine of HZ at DB dBFS on channel C (0-based); other channels are silent
 //   --monitor             record a sink's monitor instead of a source
+//   --sine HZ             the recorded channels carry a sine of HZ or silence: count its jumps
 // Global options:
 //   --rate HZ             stream rate (default 48000)
 //   --skip-ms N           discarded before each measurement, counted from the moment every player
@@ -21,7 +22,8 @@
 //   {"ok":true,"rate":48000,"records":[{"target":"n","channels":[{"rms_dbfs":..,"peak_dbfs":..,"hz":..,
 //   "dropouts":..}]}]}
 // rms_dbfs and hz are medians over 20 ms blocks (a cycle lost to an xrun does not move them),
-// peak_dbfs is over the whole window, dropouts counts blocks 3 dB below the median.
+// peak_dbfs is over the whole window, dropouts counts blocks 3 dB below the median, jumps (with
+// --sine) the samples that broke off the sine (signal_stats.h).
 // or {"ok":false,"error":"..."}; the one-shot probe then ends with status 1. A measurement with no
 // --record answers once every player has played the skip time: "the tone is flowing".
 // Streams link by target.object through the session manager and never fall back to another node.
@@ -43,6 +45,7 @@
 #include <unistd.h>
 
 #include "signal_stats.h"
+#include "vcard/service/pipewire_workarounds.h"
 
 namespace {
 
@@ -64,6 +67,7 @@ struct StreamSpec {
   std::vector<std::string> positions;
   std::vector<Tone> tones;
   bool monitor = false;
+  double sineHz = 0;  // a recorder's expected sine; 0: none
 };
 
 struct Options {
@@ -141,6 +145,8 @@ Options Parse(int argc, char** argv) {
       s.tones.push_back(t);
     } else if (a == "--monitor") {
       current("--monitor").monitor = true;
+    } else if (a == "--sine") {
+      current("--sine").sineHz = ToDouble(value(i), "--sine");
     } else if (a == "--rate") {
       o.rate = ToInt(value(i), 8000, 192000, "--rate");
     } else if (a == "--skip-ms") {
@@ -164,6 +170,7 @@ Options Parse(int argc, char** argv) {
       if (!s.play) Usage("--tone belongs to a --play stream");
     }
     if (s.monitor && s.play) Usage("--monitor belongs to a --record stream");
+    if (s.sineHz != 0 && s.play) Usage("--sine belongs to a --record stream");
     if (!s.positions.empty() && static_cast<int>(s.positions.size()) != s.channels) {
       Usage("--positions must name every channel");
     }
@@ -287,7 +294,10 @@ void OnRecordProcess(void* data) {
     const int request = s->requested.load(std::memory_order_acquire);
     if (request != s->started) {
       s->started = request;
-      for (int c = 0; c < channels; ++c) s->stats[c] = ChannelStats(gProbe->options.rate / 50, gProbe->options.rate);
+      for (int c = 0; c < channels; ++c) {
+        s->stats[c] = ChannelStats(gProbe->options.rate / 50, gProbe->options.rate);
+        if (s->spec.sineHz != 0) s->stats[c].ExpectSine(s->spec.sineHz);
+      }
       s->skipLeft = gProbe->skipFrames;
       s->measureLeft = gProbe->measureFrames;
       s->phase.store(kSkipping, std::memory_order_relaxed);
@@ -398,9 +408,10 @@ std::string Result(const Probe& p) {
     out += "{\"target\":" + JsonText(s->spec.target) + ",\"channels\":[";
     for (int c = 0; c < s->spec.channels; ++c) {
       const ChannelStats& st = s->stats[c];
-      char item[200];
-      std::snprintf(item, sizeof item, "%s{\"rms_dbfs\":%.3f,\"peak_dbfs\":%.3f,\"hz\":%.1f,\"dropouts\":%d}",
-                    c ? "," : "", st.RmsDb(), st.PeakDb(), st.Frequency(), st.Dropouts());
+      char item[240];
+      std::snprintf(item, sizeof item,
+                    "%s{\"rms_dbfs\":%.3f,\"peak_dbfs\":%.3f,\"hz\":%.1f,\"dropouts\":%d,\"jumps\":%d}", c ? "," : "",
+                    st.RmsDb(), st.PeakDb(), st.Frequency(), st.Dropouts(), st.Jumps());
       out += item;
     }
     out += "]}";
@@ -513,7 +524,8 @@ int main(int argc, char** argv) {
   p.loop = pw_main_loop_new(nullptr);
   pw_loop* loop = pw_main_loop_get_loop(p.loop);
   // Real-time like the card's engine: a probe held off by a busy machine would hold the card off.
-  p.context = pw_context_new(loop, pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
+  p.context = pw_context_new(
+      loop, pw_properties_new(PW_KEY_CONFIG_NAME, vcard::RunningRealtimeClientConfig(), nullptr), 0);
   p.core = p.context ? pw_context_connect(p.context, nullptr, 0) : nullptr;
   if (!p.core) {
     Answer("{\"ok\":false,\"error\":" + JsonText(std::string("no PipeWire server: ") + std::strerror(errno)) + "}");

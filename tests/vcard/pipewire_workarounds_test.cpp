@@ -22,5 +22,22 @@ TEST(PipeWireWorkarounds, TheFaultySeriesGetsThemAllANewerLibraryNone) {
   }
 }
 
+// The real-time module comes from client-rt.conf up to 1.3.80 and from the default client.conf from
+// 1.3.81 on, where client-rt.conf is deprecated.
+TEST(PipeWireWorkarounds, TheRealtimeConfigurationFollowsTheLibrarysVersion) {
+  struct Case {
+    const char* version;
+    const char* config;
+  };
+  const Case cases[] = {{"0.3.65", "client-rt.conf"}, {"1.0.5", "client-rt.conf"}, {"1.2.7", "client-rt.conf"},
+                        {"1.3.80", "client-rt.conf"}, {"1.3.81", "client.conf"},    {"1.4.0", "client.conf"},
+                        {"1.6.2", "client.conf"},     {"2.0.0", "client.conf"},     {"1.3", "client-rt.conf"},
+                        {"", "client-rt.conf"},       {nullptr, "client-rt.conf"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version ? c.version : "no version");
+    EXPECT_STREQ(RealtimeClientConfig(c.version), c.config);
+  }
+}
+
 }  // namespace
 }  // namespace vcard::test

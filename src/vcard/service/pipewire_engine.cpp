@@ -152,10 +152,11 @@ bool PipeWireEngine::Start() {
   threadLoop_ = calls_.NewThreadLoop("zelto-audio");
   if (!threadLoop_) return false;
   loop_ = pw_thread_loop_get_loop(threadLoop_);
-  // The real-time client configuration: its rt module gives the processing thread a real-time
-  // priority where the system allows one. Without it the thread is an ordinary one that any busy
-  // program on the machine can hold off for several cycles, and the card's nodes miss them.
-  context_ = calls_.NewContext(loop_, pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr));
+  // The real-time client configuration of this library: its rt module gives the processing thread
+  // a real-time priority where the system allows one. Without it the thread is an ordinary one
+  // that any busy program on the machine can hold off for several cycles, and the card's nodes
+  // miss them.
+  context_ = calls_.NewContext(loop_, pw_properties_new(PW_KEY_CONFIG_NAME, RunningRealtimeClientConfig(), nullptr));
   if (!context_) return false;
   wake_ = calls_.AddEvent(loop_, OnWake, this, "wake");
   timer_ = calls_.AddTimer(loop_, OnTimer, this, "reconnect");

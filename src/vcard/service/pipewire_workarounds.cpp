@@ -20,4 +20,13 @@ LibraryWorkarounds WorkaroundsFor(const char* libraryVersion) {
 
 LibraryWorkarounds RunningLibraryWorkarounds() { return WorkaroundsFor(pw_get_library_version()); }
 
+const char* RealtimeClientConfig(const char* libraryVersion) {
+  int major = 0, minor = 0, micro = 0;
+  if (!libraryVersion || std::sscanf(libraryVersion, "%d.%d.%d", &major, &minor, &micro) != 3) return "client-rt.conf";
+  const bool rtModuleInDefault = major > 1 || (major == 1 && (minor > 3 || (minor == 3 && micro >= 81)));
+  return rtModuleInDefault ? "client.conf" : "client-rt.conf";
+}
+
+const char* RunningRealtimeClientConfig() { return RealtimeClientConfig(pw_get_library_version()); }
+
 }  // namespace vcard

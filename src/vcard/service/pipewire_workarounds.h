@@ -1,7 +1,8 @@
 #pragma once
 // What the engine does only because of faults of one libpipewire series (seen with 0.3.65), in one
 // place, chosen by the version of the library the service runs against, so that they can be
-// dropped together once no supported system has that library:
+// dropped together once no supported system has that library (and, at the bottom, the real-time
+// client configuration, whose name changed between series):
 //
 // - links are put in flight a few at a time: each link brings the processing node messages that
 //   carry file descriptors (activation, io areas, buffers), and the library gives messages the
@@ -28,5 +29,12 @@ LibraryWorkarounds WorkaroundsFor(const char* libraryVersion);
 // For the library this process runs against. Asked by its version string
 // (pw_get_library_version): 0.3.65 has no pw_check_library_version yet.
 LibraryWorkarounds RunningLibraryWorkarounds();
+
+// The client configuration (PW_KEY_CONFIG_NAME) whose real-time module gives a client's processing
+// thread a real-time priority. Up to 1.3.80 that is "client-rt.conf"; from 1.3.81 on that file is
+// deprecated (a warning now, gone later) and the default "client.conf" loads the module itself.
+// A version that cannot be read gets "client-rt.conf", which every library up to now has.
+const char* RealtimeClientConfig(const char* libraryVersion);
+const char* RunningRealtimeClientConfig();
 
 }  // namespace vcard
