@@ -533,8 +533,8 @@ class ExtractedPrograms(unittest.TestCase):
             os.kill(pid, signal.SIGTERM)
         self.assertTrue(wait_for(lambda: self.managers() == []))
 
-        # The remover deletes the Run entries (the card service, which holds the driver, is
-        # stopped first); the next login starts the card service and no manager.
+        # The remover deletes the driver and the Run entries (the card's driver is stopped
+        # first); the next login starts neither the card service nor the manager.
         self.assertEqual(self.card("stop").returncode, 0)
         remover = self.start("zeltoui", "remover.sock")
         self.assertTrue(wait_for(lambda: any(b["class"] == "MessageBox" for b in remover.request(op="windows")["windows"])))
@@ -547,7 +547,7 @@ class ExtractedPrograms(unittest.TestCase):
 
         output = self.session_start()
         self.assertNotIn("ZeltoManager", output)
-        self.assertEqual(self.cards_present(), 1)
+        self.assertNotEqual(self.card("status").returncode, 0, "a card service runs for a removed driver")
         self.assertEqual(self.managers(), [])
 
 

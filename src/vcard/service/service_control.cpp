@@ -1,10 +1,13 @@
 #include "vcard/service/service_control.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -98,19 +101,24 @@ bool StopService(std::string* error) {
   return false;
 }
 
-bool WaitUntilDriverFree(std::chrono::milliseconds bound) {
+bool WaitUntilDriverFree(std::chrono::milliseconds bound, const std::vector<pid_t>& letting) {
   const std::filesystem::path module = win::host::MapPath(win::host::SystemDirectory() + "\\Zelto.DRV");
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  for (;;) {
+  // Programs that use the module hold a shared lock on it; an exclusive one is free once they let go.
+  auto free = [&] {
     const int fd = open(module.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return true;
-    // Programs that use the module hold a shared lock on it; an exclusive one is free once they let go.
-    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool unlocked = flock(fd, LOCK_EX | LOCK_NB) == 0;
     close(fd);
-    if (free) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    return unlocked;
+  };
+  auto anyLeft = [&] {
+    return std::any_of(letting.begin(), letting.end(), [](pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; });
+  };
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!free() && anyLeft() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  return free();
 }
 
 }  // namespace vcard

@@ -1,5 +1,7 @@
 // vcard: the virtual card's command line, installed as zelto-card. Its usage and messages name the
 // command it was started as, so that a user reads the name they typed.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "host/win/broadcast.h"
+#include "host/win/broadcast_wire.h"
 #include "host/win/command_options.h"
 #include "host/win/host_folder.h"
 #include "host/win/paths.h"
@@ -97,8 +100,8 @@ bool Ask(vcard::RequestHeader request, const std::vector<std::uint8_t>& payload,
 
 // The card's driver stops, as when its devices are deactivated: every program is asked to let the
 // present cards go (one that refuses stops the stop, and all are told so), all are told the cards
-// went, and the service ends. Then the driver's module is waited for, bounded, until no program
-// holds it any more: the remover can take it away next. Nothing of this is kept: the next start
+// went, and the service ends. Then the driver's module is waited for, bounded, until the programs
+// asked have let it go: the remover can take it away next. Nothing of this is kept: the next start
 // brings every card up as it was.
 int Stop() {
   std::vector<win::DWORD> devnodes;
@@ -111,6 +114,14 @@ int Stop() {
     if (!vcard::Request(request, {}, answer, &error)) return 0;  // not running: nothing to stop
     if (answer.result == 0) devnodes.push_back(answer.value);
   }
+  // The programs that are asked: every process listening for broadcasts on this host.
+  std::vector<pid_t> letting;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(win::host::SocketDir(), ec)) {
+    if (auto pid = win::host::broadcast::PidOfSocketName(entry.path().filename().native()); pid && *pid != getpid()) {
+      letting.push_back(*pid);
+    }
+  }
   for (std::size_t i = 0; i < devnodes.size(); ++i) {
     if (!win::host::BroadcastDeviceChange(win::DBT_DEVICEQUERYREMOVE, devnodes[i])) {
       for (std::size_t j = 0; j <= i; ++j) win::host::BroadcastDeviceChange(win::DBT_DEVICEQUERYREMOVEFAILED, devnodes[j]);
@@ -119,8 +130,10 @@ int Stop() {
   }
   for (win::DWORD devnode : devnodes) win::host::BroadcastDeviceChange(win::DBT_DEVICEREMOVECOMPLETE, devnode);
   if (!vcard::StopService(&error)) return Fail(error);
-  if (!vcard::WaitUntilDriverFree(std::chrono::seconds(10))) {
-    return Fail("the card service ended, but a program still holds the driver");
+  // A program that holds the driver and was not asked (it has no windows) keeps it: the card
+  // service has ended all the same, and the user hears why a removal may still find it in use.
+  if (!vcard::WaitUntilDriverFree(std::chrono::seconds(10), letting)) {
+    std::cerr << gCommand << ": the card service ended; a program still holds the driver\n";
   }
   return 0;
 }
