@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -153,16 +154,23 @@ int RunBounded(const std::vector<std::string>& argv, const std::vector<std::stri
   SpawnedProcess program(argv, env);
   if (!program.Started()) return -1;
   program.CloseInput();
+  constexpr std::int64_t kStepMs = 50;
   for (;;) {
     const std::int64_t left = MsLeft(end);
-    if (left <= 0) break;
-    const std::optional<std::string> line = program.ReadLine(std::chrono::milliseconds(left));
-    if (!line) break;  // the output ended (or the time ran out)
-    if (output) *output += *line + "\n";
+    if (left <= 0) return -1;  // an overrun is ended by the destructor
+    if (const std::optional<std::string> line = program.ReadLine(std::chrono::milliseconds(std::min(left, kStepMs)))) {
+      if (output) *output += *line + "\n";
+      continue;
+    }
+    // Once the program has ended, what it wrote is taken; programs it started may hold its output
+    // open for as long as they run, and are not waited for.
+    if (const std::optional<int> status = program.WaitForExit(std::chrono::milliseconds(std::min(MsLeft(end), kStepMs)))) {
+      while (const std::optional<std::string> line = program.ReadLine(std::chrono::milliseconds(10))) {
+        if (output) *output += *line + "\n";
+      }
+      return *status;
+    }
   }
-  const std::int64_t left = MsLeft(end);
-  const std::optional<int> status = program.WaitForExit(std::chrono::milliseconds(left > 0 ? left : 0));
-  return status ? *status : -1;  // an overrun is ended by the destructor
 }
 
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrides,
