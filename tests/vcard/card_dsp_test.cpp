@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "card_dsp_rig.h"
 #include "vcard/service/card_dsp.h"
 #include "vcard/service/gain_laws.h"
 
@@ -15,26 +16,13 @@ constexpr std::uint32_t kFrames = 256;
 constexpr std::uint32_t kAllJacks = (1u << kInputJacks) - 1;
 
 // Every input carries its own constant, so that an output tells which input it came from.
-float JackValue(int jack) { return 0.01f * static_cast<float>(jack + 1); }
-float PlayValue(int channel) { return -0.02f * static_cast<float>(channel + 1); }
+float JackValue(int jack) { return RigJackValue(jack); }
+float PlayValue(int channel) { return RigPlayValue(channel); }
 
 class CardDspTest : public ::testing::Test {
  protected:
-  CardDspTest() : dsp(std::make_unique<CardDsp>(0)), card(DefaultCard(0)) {
+  CardDspTest() : rig(kFrames), card(DefaultCard(0)) {
     card.inputGain.fill(0);  // 0 dB
-    dsp->SetLinkedJacks(kAllJacks);
-    for (int jack = 0; jack < kInputJacks; ++jack) {
-      jacks[jack].assign(kFrames, JackValue(jack));
-      buffers.jacks[jack] = jacks[jack].data();
-    }
-    for (int channel = 0; channel < kDeviceChannels; ++channel) {
-      play[channel].assign(kFrames, PlayValue(channel));
-      buffers.play[channel] = play[channel].data();
-      record[channel].assign(kFrames, 9.0f);
-      buffers.record[channel] = record[channel].data();
-      outputs[channel].assign(kFrames, 9.0f);
-      buffers.outputs[channel] = outputs[channel].data();
-    }
   }
   // Applies the card's state and runs two cycles, so that every gain has reached its target.
   void Settle() {
@@ -45,10 +33,12 @@ class CardDspTest : public ::testing::Test {
   float Record(int channel) const { return record[channel][kFrames - 1]; }
   float Output(int channel) const { return outputs[channel][kFrames - 1]; }
 
-  std::unique_ptr<CardDsp> dsp;
+  DspRig rig;
+  std::unique_ptr<CardDsp>& dsp = rig.dsp;
+  CardBuffers& buffers = rig.buffers;
+  std::array<std::vector<float>, kInputJacks>& jacks = rig.jacks;
+  std::array<std::vector<float>, kDeviceChannels>&play = rig.play, &record = rig.record, &outputs = rig.outputs;
   CardState card;
-  CardBuffers buffers;
-  std::vector<float> jacks[kInputJacks], play[kDeviceChannels], record[kDeviceChannels], outputs[kDeviceChannels];
 };
 
 TEST_F(CardDspTest, RecordingPairsCarryTheSelectedSourceTimesItsGain) {
