@@ -17,9 +17,11 @@ function(zelto_warn_empty what dirs)
   message(WARNING "${what}: no sources in ${dirs} (${CMAKE_CURRENT_SOURCE_DIR})")
 endfunction()
 
-# zelto_test(NAME dir... LIBS lib...): one GoogleTest binary from the given folders.
+# zelto_test(NAME [SERIAL] dir... LIBS lib...): one GoogleTest binary from the given folders.
+# SERIAL: each of its tests runs alone, for tests that measure real-time audio against a floor
+# taken in the same run, which other tests' load on the machine would tilt.
 function(zelto_test name)
-  cmake_parse_arguments(T "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "DIRS;LIBS" ${ARGN})
   zelto_sources(srcs ${T_DIRS})
   if(NOT srcs)
     zelto_warn_empty("test binary ${name} is not built" "${T_DIRS}")
@@ -30,7 +32,8 @@ function(zelto_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELTO_BIN=${CMAKE_BINARY_DIR}/bin" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELTO_BIN=${CMAKE_BINARY_DIR}/bin" TIMEOUT 120
+               RUN_SERIAL ${T_SERIAL})
 endfunction()
 
 # zelto_module(NAME dir LIBS lib...): a loadable module from a folder's sources, named as the host
